@@ -79,8 +79,10 @@ timeout 150 xvfb-run -a bash -c '
   kill -0 $bandeja 2>/dev/null || falhou "a primeira bandeja terminou"
 
   # Right click: the menu; its last item is "Fechar ícone".
+  janelas() { xdotool search --onlyvisible --class bandeja_roteirizada 2>/dev/null | wc -l; }
+  antes=$(janelas)
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-  sleep 1
+  esperar eval "[ \$(janelas) -gt $antes ]" || falhou "o menu não apareceu"
   xdotool key --clearmodifiers Up Return
   esperar eval "! kill -0 $bandeja 2>/dev/null" || falhou "Fechar ícone não terminou a bandeja"
   wait $bandeja
