@@ -1,14 +1,17 @@
-# Script mode: writes SAIDA, a C++ source that holds every file of PASTA as a byte string under the name
-# PREFIXO + file name, with the lookup declared in agente/arquivos_ui.hpp.
-#   cmake -DPASTA=<folder> -DPREFIXO=ui/ -DSAIDA=<file.cpp> -P embutir_arquivos.cmake
-file(GLOB _arquivos LIST_DIRECTORIES false RELATIVE ${PASTA} ${PASTA}/*)
+# Script mode: writes SAIDA, a C++ source that holds every file of PASTA, and each file listed in
+# GERADOS (files made by the build), as a byte string under the name PREFIXO + file name, with the
+# lookup declared in agente/arquivos_ui.hpp.
+#   cmake -DPASTA=<folder> [-DGERADOS=<file;file>] -DPREFIXO=ui/ -DSAIDA=<file.cpp> -P embutir_arquivos.cmake
+file(GLOB _arquivos LIST_DIRECTORIES false ${PASTA}/*)
+list(FILTER _arquivos EXCLUDE REGEX "/CMakeLists\\.txt$")
+list(APPEND _arquivos ${GERADOS})
 list(SORT _arquivos)
-list(REMOVE_ITEM _arquivos CMakeLists.txt)
 
 set(_tabela "")
-foreach(_nome IN LISTS _arquivos)
-  file(READ ${PASTA}/${_nome} _hex HEX)
-  file(SIZE ${PASTA}/${_nome} _tamanho)
+foreach(_caminho IN LISTS _arquivos)
+  get_filename_component(_nome ${_caminho} NAME)
+  file(READ ${_caminho} _hex HEX)
+  file(SIZE ${_caminho} _tamanho)
   # Every byte as \xNN: the next escape always starts with a backslash, so no two ever merge.
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" _bytes "${_hex}")
   string(APPEND _tabela "    {\"${PREFIXO}${_nome}\", std::string_view(\"${_bytes}\", ${_tamanho})},\n")

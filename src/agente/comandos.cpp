@@ -6,31 +6,21 @@
 #include "agente/configurar.hpp"
 #include "agente/diagnostico.hpp"
 #include "agente/entrada.hpp"
+#include "agente/executar_bandeja.hpp"
 #include "agente/instalacao.hpp"
 #include "agente/servico.hpp"
 #include "motor/comparar.hpp"
-#include "nucleo/formatacao.hpp"
 
 namespace agente {
-namespace {
-
-// Stands in for a role or command that this build does not offer yet.
-Manipulador indisponivel(const std::string& nome) {
-    return [nome](const std::vector<std::string>&) -> nucleo::Status {
-        return nucleo::falha(nucleo::erroF(
-            "%q ainda não está disponível nesta versão do conector; atualize o conector e tente de novo",
-            nome));
-    };
-}
-
-}  // namespace
 
 TabelasDeDespacho tabelasDoExecutavel() {
     TabelasDeDespacho t;
     t.papeis["servico"] = papelServico;
     t.papeis["servico-instalar"] = instalarServico;
     t.papeis["servico-remover"] = removerServico;
-    t.papeis["bandeja"] = indisponivel("bandeja");
+    t.papeis["bandeja"] = [](const std::vector<std::string>&) {
+        return executarBandeja(plataforma::processoAtual(), servicoPeloCliente(novoClienteLocal()));
+    };
     t.comandos["diagnosticar"] = [](const std::vector<std::string>& args) {
         return comandoDiagnosticar(args, std::cout, std::cerr);
     };

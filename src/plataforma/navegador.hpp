@@ -1,7 +1,10 @@
-// Opening a web address in the user's default browser: explorer.exe on Windows, xdg-open on Linux. The
-// address goes to the program as one argument, never through a shell; the program is not waited for.
+// Handing things to the user's desktop programs: a web address to the default browser (explorer.exe
+// on Windows, xdg-open on Linux) and a text file to the text viewer (notepad.exe on Windows, xdg-open
+// on Linux). The address or path goes to the program as one argument, never through a shell; the
+// program is not waited for.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "nucleo/erro.hpp"
@@ -9,5 +12,7 @@
 namespace plataforma {
 
 nucleo::Status abrirEndereco(const std::string& endereco);
+
+nucleo::Status abrirArquivoDeTexto(const std::filesystem::path& arquivo);
 
 }  // namespace plataforma

@@ -1,5 +1,5 @@
-// Linux: xdg-open with the address, started directly; a thread of its own collects its exit status so
-// that no finished child is left behind while the browser keeps running.
+// Linux: xdg-open with the address or file, started directly; a thread of its own collects its exit
+// status so that no finished child is left behind while the program it started keeps running.
 #include "plataforma/navegador.hpp"
 
 #include <spawn.h>
@@ -14,10 +14,10 @@
 extern char** environ;
 
 namespace plataforma {
+namespace {
 
-nucleo::Status abrirEndereco(const std::string& endereco) {
+nucleo::Status xdgOpen(std::string argumento) {
     std::string programa = "xdg-open";
-    std::string argumento = endereco;
     char* argv[] = {programa.data(), argumento.data(), nullptr};
     pid_t pid = 0;
     if (const int erro = posix_spawnp(&pid, programa.c_str(), nullptr, nullptr, argv, environ); erro != 0)
@@ -28,6 +28,16 @@ nucleo::Status abrirEndereco(const std::string& endereco) {
         }
     }).detach();
     return {};
+}
+
+}  // namespace
+
+nucleo::Status abrirEndereco(const std::string& endereco) {
+    return xdgOpen(endereco);
+}
+
+nucleo::Status abrirArquivoDeTexto(const std::filesystem::path& arquivo) {
+    return xdgOpen(arquivo.string());
 }
 
 }  // namespace plataforma

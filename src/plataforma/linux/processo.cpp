@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "nucleo/formatacao.hpp"
+#include "plataforma/linux/tela.hpp"
 
 extern char** environ;
 
@@ -85,8 +86,7 @@ class ProcessoLinux final : public Processo {
     void prepararConsole() override {}
 
     void mensagem(const std::string& titulo, const std::string& texto) override {
-        const bool temTela = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-        if (!temTela || !gtk_init_check(nullptr, nullptr)) {
+        if (!iniciarGtkNaTela()) {
             std::fprintf(stderr, "%s: %s\n", titulo.c_str(), texto.c_str());
             return;
         }

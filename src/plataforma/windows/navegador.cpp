@@ -1,5 +1,5 @@
-// Windows: explorer.exe from the Windows folder with the address as its only argument; the shell hands
-// the address to the default browser. Not waited for.
+// Windows: explorer.exe from the Windows folder hands an address to the default browser; notepad.exe
+// from the system folder shows a text file. Each gets its one argument and is not waited for.
 #include "plataforma/navegador.hpp"
 
 #include <windows.h>
@@ -9,22 +9,36 @@
 #include "plataforma/windows/texto_windows.hpp"
 
 namespace plataforma {
+namespace {
 
-nucleo::Status abrirEndereco(const std::string& endereco) {
+using PastaDoWindows = UINT(WINAPI*)(LPWSTR, UINT);
+
+nucleo::Status iniciar(PastaDoWindows pastaDoPrograma, const std::string& programa,
+                       const std::string& argumento) {
     wchar_t pasta[MAX_PATH];
-    const UINT n = GetWindowsDirectoryW(pasta, MAX_PATH);
+    const UINT n = pastaDoPrograma(pasta, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return nucleo::falha(erroWindows(GetLastError()));
-    const std::wstring programa = std::wstring(pasta, n) + L"\\explorer.exe";
-    std::wstring comando = amplo(juntarArgs({"explorer.exe", endereco}));
+    const std::wstring caminho = std::wstring(pasta, n) + L"\\" + amplo(programa);
+    std::wstring comando = amplo(juntarArgs({programa, argumento}));
     STARTUPINFOW inicio{};
     inicio.cb = sizeof inicio;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(programa.c_str(), comando.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!CreateProcessW(caminho.c_str(), comando.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &inicio, &pi))
-        return nucleo::falha(nucleo::erroF("explorer.exe: %w", erroWindows(GetLastError())));
+        return nucleo::falha(nucleo::erroF("%s: %w", programa, erroWindows(GetLastError())));
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return {};
+}
+
+}  // namespace
+
+nucleo::Status abrirEndereco(const std::string& endereco) {
+    return iniciar(GetWindowsDirectoryW, "explorer.exe", endereco);
+}
+
+nucleo::Status abrirArquivoDeTexto(const std::filesystem::path& arquivo) {
+    return iniciar(GetSystemDirectoryW, "notepad.exe", estreito(arquivo.wstring()));
 }
 
 }  // namespace plataforma

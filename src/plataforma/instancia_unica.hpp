@@ -1,0 +1,27 @@
+// One process per name and user session: a named mutex on Windows, a lock on a file in the user's
+// runtime folder on Linux. The claim lasts as long as the object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plataforma {
+
+class InstanciaUnica {
+  public:
+    // Claims `nome` ("Local\\Nome" on Windows; on Linux the part after the last backslash names the
+    // lock file). Only a claim held by someone else makes this process not the only one: any other
+    // failure counts as the only one.
+    explicit InstanciaUnica(const std::string& nome);
+    ~InstanciaUnica();
+    InstanciaUnica(const InstanciaUnica&) = delete;
+    InstanciaUnica& operator=(const InstanciaUnica&) = delete;
+
+    bool unica() const { return unica_; }
+
+  private:
+    std::intptr_t recurso_;  // the mutex handle or the lock file's descriptor
+    bool unica_;
+};
+
+}  // namespace plataforma

@@ -1,0 +1,38 @@
+// The tray role with the real desktop icon, its service replaced by a file the test writes: the
+// file's first line is the situation the service reports (with the pairing code 123456 while it
+// waits to be paired), so that a test on a virtual display can drive the icon's colour.
+// Usage: bandeja_roteirizada ARQUIVO_DE_ESTADO
+#include <fstream>
+#include <iostream>
+
+#include "agente/executar_bandeja.hpp"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "uso: bandeja_roteirizada ARQUIVO_DE_ESTADO\n";
+        return 2;
+    }
+    const std::string arquivo = argv[1];
+    agente::ServicoLocal servico{
+        .estado =
+            [arquivo] {
+                agente::Estado e;
+                std::ifstream f(arquivo);
+                std::getline(f, e.Situacao);
+                if (e.Situacao == "aguardando_vinculo") e.Codigo = "123456";
+                return e;
+            },
+        .diagnostico =
+            [] {
+                return nucleo::Resultado<std::vector<agente::Verificacao>>(
+                    nucleo::falha(nucleo::Erro("sem serviço")));
+            },
+        .testarLeitura =
+            [] { return nucleo::Resultado<agente::Verificacao>(nucleo::falha(nucleo::Erro("sem serviço"))); },
+    };
+    if (auto r = agente::executarBandeja(plataforma::processoAtual(), servico); !r) {
+        std::cerr << r.error().mensagem() << "\n";
+        return 1;
+    }
+    return 0;
+}
