@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "executar_programa.hpp"
 #include "plataforma/png.hpp"
 
 namespace teste {
@@ -38,12 +39,6 @@ class LeitorDeTeste {
   private:
     struct Estado;
     std::unique_ptr<Estado> e_;
-};
-
-struct Execucao {
-    int codigo = -1;
-    std::string saida;
-    std::string erros;
 };
 
 // Runs the real executable with `args` and waits for it.

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "nucleo/formatacao.hpp"
+#include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/descritor_sddl.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
@@ -24,24 +25,6 @@ const wchar_t* sddl(Protecao p) {
 nucleo::Erro erroDoSistema(const char* operacao, const std::filesystem::path& caminho, DWORD codigo) {
     return nucleo::erroF("%s %s: %w", operacao, textoCaminho(caminho), erroWindows(codigo));
 }
-
-class Identificador {
-  public:
-    explicit Identificador(HANDLE h) : h_(h) {}
-    ~Identificador() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    Identificador(const Identificador&) = delete;
-    Identificador& operator=(const Identificador&) = delete;
-    HANDLE get() const { return h_; }
-    void fechar() {
-        CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
-    }
-
-  private:
-    HANDLE h_;
-};
 
 }  // namespace
 
@@ -58,9 +41,8 @@ std::filesystem::path pastaDadosDoSistema() {
 }
 
 nucleo::Resultado<std::string> lerArquivo(const std::filesystem::path& caminho) {
-    Identificador h(CreateFileW(caminho.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Alca h(CreateFileW(caminho.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (h.get() == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
         nucleo::Erro erro = erroDoSistema("open", caminho, e);
@@ -111,8 +93,8 @@ nucleo::Status gravarArquivoProtegido(const std::filesystem::path& caminho, std:
     std::random_device aleatorio;
     std::filesystem::path temporario = caminho;
     temporario += nucleo::formatar(".%08x.tmp", aleatorio());
-    Identificador h(CreateFileW(temporario.c_str(), GENERIC_WRITE, 0, &atributos, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    Alca h(CreateFileW(temporario.c_str(), GENERIC_WRITE, 0, &atributos, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr));
     if (h.get() == INVALID_HANDLE_VALUE)
         return nucleo::falha(erroDoSistema("open", temporario, GetLastError()));
     // Until the rename succeeds, every way out removes the half-written file.

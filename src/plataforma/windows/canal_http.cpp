@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "nucleo/formatacao.hpp"
+#include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/descritor_sddl.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
@@ -23,18 +24,8 @@ constexpr const wchar_t* nomePipe = L"\\\\.\\pipe\\TavrinoDozadaVestrio";
 constexpr const wchar_t* sddlPipe = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;GRGW;;;IU)";
 
 // A manual-reset event, closed with the object.
-class Evento {
-  public:
-    Evento() : h_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Evento() {
-        if (h_ != nullptr) CloseHandle(h_);
-    }
-    Evento(const Evento&) = delete;
-    Evento& operator=(const Evento&) = delete;
-    HANDLE get() const { return h_; }
-
-  private:
-    HANDLE h_;
+struct Evento : Alca {
+    Evento() : Alca(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 };
 
 bool sinalizado(HANDLE evento) {

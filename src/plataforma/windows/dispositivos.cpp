@@ -7,6 +7,7 @@
 #include "nucleo/formatacao.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/linha_de_comando.hpp"
+#include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/dispositivos_pnp.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
@@ -16,25 +17,6 @@ namespace {
 constexpr const char* kConsulta =
     "Get-CimInstance Win32_PnPEntity | Where-Object { $_.DeviceID -like 'USB\\VID_*' -or $_.PNPClass -eq "
     "'Biometric' } | Select-Object DeviceID,Name,PNPClass,ConfigManagerErrorCode | ConvertTo-Json -Compress";
-
-class Alca {
-  public:
-    explicit Alca(HANDLE h = nullptr) : h_(h) {}
-    ~Alca() {
-        if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    Alca(const Alca&) = delete;
-    Alca& operator=(const Alca&) = delete;
-    HANDLE get() const { return h_; }
-    HANDLE* endereco() { return &h_; }
-    void fechar() {
-        if (h_ != nullptr) CloseHandle(h_);
-        h_ = nullptr;
-    }
-
-  private:
-    HANDLE h_;
-};
 
 // PowerShell writes to a pipe in the console's output code page (the OEM code page without a console).
 std::string deCodigoDoConsole(const std::string& bytes) {

@@ -8,29 +8,11 @@
 
 #include "nucleo/formatacao.hpp"
 #include "plataforma/linha_de_comando.hpp"
+#include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
 namespace plataforma {
 namespace {
-
-// Closes a service manager or service handle on every way out.
-class Alca {
-  public:
-    explicit Alca(SC_HANDLE h) : h_(h) {}
-    ~Alca() {
-        if (h_ != nullptr) CloseServiceHandle(h_);
-    }
-    Alca(const Alca&) = delete;
-    Alca& operator=(const Alca&) = delete;
-    SC_HANDLE get() const { return h_; }
-    void trocar(SC_HANDLE h) {
-        if (h_ != nullptr) CloseServiceHandle(h_);
-        h_ = h;
-    }
-
-  private:
-    SC_HANDLE h_;
-};
 
 nucleo::Resultado<std::string> caminhoDoExecutavel() {
     std::wstring caminho(MAX_PATH, L'\0');
@@ -105,13 +87,13 @@ void definirRecuperacao(SC_HANDLE servico) {
 nucleo::Status instalarServico(const DefinicaoServico& d) {
     const auto exe = caminhoDoExecutavel();
     if (!exe) return nucleo::falha(exe.error());
-    Alca gerenciador(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    AlcaServico gerenciador(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     if (gerenciador.get() == nullptr) {
         return nucleo::falha(nucleo::erroF("abrir o gerenciador de serviços (rode como Administrador): %w",
                                            erroWindows(GetLastError())));
     }
     const std::wstring nome = amplo(d.nome);
-    Alca servico(OpenServiceW(gerenciador.get(), nome.c_str(), SERVICE_ALL_ACCESS));
+    AlcaServico servico(OpenServiceW(gerenciador.get(), nome.c_str(), SERVICE_ALL_ACCESS));
     if (servico.get() == nullptr) {
         const std::wstring linha = amplo(juntarArgs({*exe, d.argumento}));
         const std::wstring exibicao = amplo(d.nomeExibicao);
@@ -140,9 +122,9 @@ nucleo::Status instalarServico(const DefinicaoServico& d) {
 }
 
 nucleo::Status removerServico(const DefinicaoServico& d) {
-    Alca gerenciador(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    AlcaServico gerenciador(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     if (gerenciador.get() == nullptr) return nucleo::falha(erroWindows(GetLastError()));
-    Alca servico(OpenServiceW(gerenciador.get(), amplo(d.nome).c_str(), SERVICE_ALL_ACCESS));
+    AlcaServico servico(OpenServiceW(gerenciador.get(), amplo(d.nome).c_str(), SERVICE_ALL_ACCESS));
     if (servico.get() == nullptr) return {};
     pararServico(servico.get());
     if (!DeleteService(servico.get())) return nucleo::falha(erroWindows(GetLastError()));

@@ -1,10 +1,5 @@
 #include "leitor_de_teste.hpp"
 
-#include <sys/wait.h>
-
-#include <fstream>
-#include <iterator>
-
 #include "linux/dispositivo_virtual.hpp"
 
 namespace teste {
@@ -37,35 +32,8 @@ const std::filesystem::path& LeitorDeTeste::pasta() const {
     return e_->dispositivo.pasta();
 }
 
-namespace {
-
-std::string citarShell(const std::string& s) {
-    std::string r = "'";
-    for (char c : s)
-        r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
-
-std::string lerTudo(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
 Execucao executarVestrio(const std::vector<std::string>& args, const std::filesystem::path& pasta) {
-    std::string comando = citarShell(VESTRIO_EXECUTAVEL);
-    for (const auto& a : args)
-        comando += " " + citarShell(a);
-    const auto saida = pasta / "saida.txt";
-    const auto erros = pasta / "erros.txt";
-    comando += " </dev/null >" + citarShell(saida.string()) + " 2>" + citarShell(erros.string());
-    const int estado = std::system(comando.c_str());
-    Execucao r;
-    r.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-    r.saida = lerTudo(saida);
-    r.erros = lerTudo(erros);
-    return r;
+    return executarPrograma(VESTRIO_EXECUTAVEL, args, pasta);
 }
 
 }  // namespace teste

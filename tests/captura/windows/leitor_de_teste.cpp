@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "leitor_de_teste.hpp"
@@ -73,55 +72,8 @@ const std::filesystem::path& LeitorDeTeste::pasta() const {
     return e_->pasta;
 }
 
-namespace {
-
-std::string lerTudo(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-HANDLE arquivoHerdavel(const std::filesystem::path& p) {
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    return CreateFileW(p.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-std::wstring citar(const std::wstring& s) {
-    return L"\"" + s + L"\"";  // test paths and words hold no quotes
-}
-
-}  // namespace
-
 Execucao executarVestrio(const std::vector<std::string>& args, const std::filesystem::path& pasta) {
-    const std::wstring exe = std::filesystem::path(VESTRIO_EXECUTAVEL).wstring();
-    std::wstring linha = citar(exe);
-    for (const auto& a : args)
-        linha += L" " + citar(plataforma::amplo(a));
-    const auto caminhoSaida = pasta / "saida.txt";
-    const auto caminhoErros = pasta / "erros.txt";
-    HANDLE saida = arquivoHerdavel(caminhoSaida);
-    HANDLE erros = arquivoHerdavel(caminhoErros);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = nullptr;
-    si.hStdOutput = saida;
-    si.hStdError = erros;
-    PROCESS_INFORMATION pi{};
-    Execucao r;
-    if (CreateProcessW(exe.c_str(), linha.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        WaitForSingleObject(pi.hProcess, 120000);
-        DWORD codigo = 0;
-        GetExitCodeProcess(pi.hProcess, &codigo);
-        r.codigo = static_cast<int>(codigo);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
-    CloseHandle(saida);
-    CloseHandle(erros);
-    r.saida = lerTudo(caminhoSaida);
-    r.erros = lerTudo(caminhoErros);
-    return r;
+    return executarPrograma(VESTRIO_EXECUTAVEL, args, pasta);
 }
 
 }  // namespace teste

@@ -1,0 +1,195 @@
+// The real Vestrio.exe in Wine's service manager, from installation to removal: it starts, answers the
+// local API on its pipe, stops when asked, a second installation from another folder points the service
+// at that copy, and removal deletes the service but keeps the station file and the log.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <userenv.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "agente/cliente_local.hpp"
+#include "agente/configuracao.hpp"
+#include "agente/registro.hpp"
+#include "agente/servico.hpp"
+#include "ambiente.hpp"
+#include "executar_programa.hpp"
+#include "plataforma/arquivos.hpp"
+#include "plataforma/windows/alca.hpp"
+#include "plataforma/windows/texto_windows.hpp"
+#include "servidor_ws.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The station's service as the test sees it in the manager; whatever the test leaves installed is
+// stopped and deleted at the end, and the data folder (the test prefix's own) removed.
+class ServicoDoConector {
+  public:
+    ServicoDoConector() : gerenciador_(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)) {}
+    ~ServicoDoConector() {
+        if (const plataforma::AlcaServico s(abrir()); s.get() != nullptr) {
+            SERVICE_STATUS estado{};
+            ControlService(s.get(), SERVICE_CONTROL_STOP, &estado);
+            esperar(s.get(), SERVICE_STOPPED, 20s);
+            DeleteService(s.get());
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(agente::pastaDados(), ec);
+    }
+    ServicoDoConector(const ServicoDoConector&) = delete;
+    ServicoDoConector& operator=(const ServicoDoConector&) = delete;
+
+    // The service's handle, or null with the manager's error in GetLastError.
+    SC_HANDLE abrir() const {
+        return OpenServiceW(gerenciador_.get(), plataforma::amplo(agente::nomeServico).c_str(),
+                            SERVICE_ALL_ACCESS);
+    }
+
+    static DWORD estado(SC_HANDLE s) {
+        SERVICE_STATUS st{};
+        return QueryServiceStatus(s, &st) ? st.dwCurrentState : 0;
+    }
+
+    static bool esperar(SC_HANDLE s, DWORD alvo, std::chrono::milliseconds limite) {
+        const auto fim = std::chrono::steady_clock::now() + limite;
+        while (estado(s) != alvo) {
+            if (std::chrono::steady_clock::now() > fim) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
+    static std::wstring linhaDeComando(SC_HANDLE s) {
+        DWORD n = 0;
+        QueryServiceConfigW(s, nullptr, 0, &n);
+        std::vector<BYTE> b(n);
+        auto* c = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(b.data());
+        return n != 0 && QueryServiceConfigW(s, c, n, &n) ? c->lpBinaryPathName : L"";
+    }
+
+  private:
+    plataforma::AlcaServico gerenciador_;
+};
+
+std::string arquivosDaPasta(const std::filesystem::path& pasta) {
+    std::string nomes;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(pasta, ec))
+        nomes += plataforma::textoCaminho(e.path().filename()) + " ";
+    return nomes;
+}
+
+// The machine-wide program-data folder of a process the service manager starts: the manager gives
+// services the environment block made from its own account (under Wine that folder differs from a
+// user process's).
+std::string programDataDosServicos() {
+    plataforma::Alca token;
+    void* bloco = nullptr;
+    std::string valor;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, token.endereco()) &&
+        CreateEnvironmentBlock(&bloco, token.get(), FALSE)) {
+        for (const wchar_t* v = static_cast<const wchar_t*>(bloco); *v != L'\0'; v += wcslen(v) + 1) {
+            const std::wstring_view par(v);
+            if (par.size() > 12 && _wcsnicmp(v, L"ProgramData=", 12) == 0)
+                valor = plataforma::estreito(par.substr(12));
+        }
+        DestroyEnvironmentBlock(bloco);
+    }
+    return valor;
+}
+
+// The local API's answer once the service has opened its pipe (it starts a moment after the manager
+// reports it running).
+agente::Estado estadoPeloPipe() {
+    const auto fim = std::chrono::steady_clock::now() + 30s;
+    agente::Estado e = agente::novoClienteLocal().Estado();
+    while (e.Situacao == "servico_parado" && std::chrono::steady_clock::now() < fim) {
+        std::this_thread::sleep_for(200ms);
+        e = agente::novoClienteLocal().Estado();
+    }
+    return e;
+}
+
+}  // namespace
+
+TEST(ServicoNoWindows, InstalaAtendePeloPipeParaAtualizaERemove) {
+    teste::ServidorWS servidor([](teste::SessaoServidor& s) { s.ler(); });
+    const std::string programData = programDataDosServicos();
+    ASSERT_FALSE(programData.empty());
+    apoio::AmbienteTemporario mesmaPasta{"ProgramData", programData};
+    apoio::PastaTemporaria pasta;
+    const auto copia = pasta.caminho() / "outra-pasta" / "Vestrio.exe";
+    std::filesystem::create_directories(copia.parent_path());
+    std::filesystem::copy_file(VESTRIO_EXECUTAVEL, copia);
+    ServicoDoConector servico;
+    {
+        plataforma::AlcaServico existente(servico.abrir());
+        ASSERT_EQ(existente.get(), nullptr) << "o prefixo do Wine já tem o serviço do conector";
+    }
+    // The service reads the machine-wide data folder: point it at the loopback server.
+    ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), servidor.url(), "").has_value());
+
+    auto r = teste::executarPrograma(VESTRIO_EXECUTAVEL, {"servico-instalar"}, pasta.caminho());
+    ASSERT_EQ(r.codigo, 0) << r.saida << r.erros;
+    plataforma::AlcaServico s(servico.abrir());
+    ASSERT_NE(s.get(), nullptr) << "servico-instalar não criou o serviço";
+    EXPECT_TRUE(ServicoDoConector::esperar(s.get(), SERVICE_RUNNING, 30s))
+        << ServicoDoConector::estado(s.get());
+    EXPECT_NE(ServicoDoConector::linhaDeComando(s.get()).find(L" servico"), std::wstring::npos);
+
+    // Restart after 5 s, 30 s and 60 s, counted again after a day. Wine does not keep this setting and
+    // answers ERROR_INVALID_LEVEL (124) to the query: only that answer is let through.
+    std::vector<BYTE> b(4096);
+    DWORD n = 0;
+    const bool lidas = QueryServiceConfig2W(s.get(), SERVICE_CONFIG_FAILURE_ACTIONS, b.data(),
+                                            static_cast<DWORD>(b.size()), &n);
+    const DWORD erroLeitura = GetLastError();
+    if (lidas) {
+        const auto* f = reinterpret_cast<const SERVICE_FAILURE_ACTIONSW*>(b.data());
+        EXPECT_EQ(f->dwResetPeriod, 86400u);
+        ASSERT_EQ(f->cActions, 3u);
+        const DWORD atrasos[] = {5000, 30000, 60000};
+        for (DWORD i = 0; i < 3; ++i) {
+            EXPECT_EQ(f->lpsaActions[i].Type, SC_ACTION_RESTART);
+            EXPECT_EQ(f->lpsaActions[i].Delay, atrasos[i]);
+        }
+    } else {
+        EXPECT_EQ(erroLeitura, static_cast<DWORD>(ERROR_INVALID_LEVEL));
+    }
+
+    const auto rodando = estadoPeloPipe();
+    EXPECT_NE(rodando.Situacao, "servico_parado") << "o pipe do serviço não respondeu: " << rodando.Detalhe;
+    EXPECT_GT(servidor.conexoes(), 0) << "o serviço não leu o posto.json que aponta para o servidor de teste";
+
+    SERVICE_STATUS st{};
+    ASSERT_TRUE(ControlService(s.get(), SERVICE_CONTROL_STOP, &st));
+    EXPECT_TRUE(ServicoDoConector::esperar(s.get(), SERVICE_STOPPED, 20s))
+        << ServicoDoConector::estado(s.get());
+    const auto parado = agente::novoClienteLocal().Estado();
+    EXPECT_EQ(parado.Situacao, "servico_parado");
+    EXPECT_FALSE(parado.Detalhe.empty());
+
+    // Installing again from another folder points the service there and starts it.
+    r = teste::executarPrograma(copia, {"servico-instalar"}, pasta.caminho());
+    ASSERT_EQ(r.codigo, 0) << r.saida << r.erros;
+    const std::wstring linha = ServicoDoConector::linhaDeComando(s.get());
+    EXPECT_NE(linha.find(copia.wstring()), std::wstring::npos) << plataforma::estreito(linha);
+    EXPECT_TRUE(ServicoDoConector::esperar(s.get(), SERVICE_RUNNING, 30s))
+        << ServicoDoConector::estado(s.get());
+    EXPECT_NE(estadoPeloPipe().Situacao, "servico_parado");
+
+    r = teste::executarPrograma(copia, {"servico-remover"}, pasta.caminho());
+    ASSERT_EQ(r.codigo, 0) << r.saida << r.erros;
+    s.fechar();  // the manager deletes a service once its last handle is closed
+    plataforma::AlcaServico removido(servico.abrir());
+    const DWORD erroAbrir = GetLastError();
+    EXPECT_EQ(removido.get(), nullptr);
+    EXPECT_EQ(erroAbrir, static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+    EXPECT_TRUE(std::filesystem::exists(agente::caminhoConfigPosto()));
+    EXPECT_TRUE(std::filesystem::exists(agente::caminhoLog())) << arquivosDaPasta(agente::pastaDados());
+    EXPECT_NE(apoio::lerTexto(agente::caminhoLog()).find("serviço parado"), std::string::npos);
+}
