@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Puts a finger on libfprint's virtual imaging device for the demo: sends a generated fingerprint-like
-image (curved ridges with endings) to the device's socket until the capturing process PID ends. The device
-drops an image that arrives before the capture starts, hence the repetition.
+"""Puts a finger on libfprint's virtual imaging device for the demo: sends a fingerprint image to the
+device's socket until the process PID ends (at most 30 s). The device drops an image that arrives before
+the capture starts, hence the repetition. The image is IMAGEM (any format ImageMagick reads, as 8-bit
+grey), or a generated fingerprint-like pattern (curved ridges with endings) without it.
 
-Usage: leitor_virtual.py SOCKET PID"""
+Usage: leitor_virtual.py SOCKET PID [IMAGEM]"""
 import math
 import os
 import socket
 import struct
+import subprocess
 import sys
 import time
 
@@ -25,6 +27,14 @@ def imagem():
     return struct.pack("=ii", LARGURA, ALTURA) + bytes(px)
 
 
+def imagem_de_arquivo(caminho):
+    largura, altura = map(int, subprocess.run(["identify", "-format", "%w %h", caminho], check=True,
+                                              capture_output=True, text=True).stdout.split())
+    px = subprocess.run(["convert", caminho, "-colorspace", "gray", "-depth", "8", "gray:-"], check=True,
+                        capture_output=True).stdout
+    return struct.pack("=ii", largura, altura) + px
+
+
 def vivo(pid):
     try:
         os.kill(pid, 0)
@@ -35,7 +45,7 @@ def vivo(pid):
 
 def main():
     caminho, pid = sys.argv[1], int(sys.argv[2])
-    dados = imagem()
+    dados = imagem_de_arquivo(sys.argv[3]) if len(sys.argv) > 3 else imagem()
     fim = time.monotonic() + 30
     while vivo(pid) and time.monotonic() < fim:
         try:
