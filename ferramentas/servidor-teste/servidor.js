@@ -7,6 +7,8 @@
 // Every event goes to standard output as one JSON line ({"evento": ...}); commands come on standard
 // input, one per line:
 //   capturar ID           sends a capture request to the agent session
+//   bruto TEXTO           sends TEXTO as it is (one text message) to the agent session
+//   grande N              sends a capture request of exactly N bytes to the agent session
 //   fechar STATUS [MOTIVO] closes the agent session, or the pairing connection when there is no session
 //   codigo                sends a new pairing code to the pairing connection
 //   parear CODIGO         the operator typed CODIGO: the station gets its token
@@ -148,6 +150,15 @@ function comando(linha) {
     case 'capturar':
       if (!ultimaSessao) return evento('erro', { mensagem: 'nenhuma sessão de agente' });
       return enviar(ultimaSessao, { tipo: 'capturar', pedido_id: args[0] || crypto.randomUUID() });
+    case 'bruto':
+    case 'grande': {
+      if (!ultimaSessao) return evento('erro', { mensagem: 'nenhuma sessão de agente' });
+      if (nome === 'bruto') return ultimaSessao.send(linha.trim().slice(nome.length).trim());
+      const inicio = '{"tipo":"capturar","pedido_id":"';
+      const tamanho = Number(args[0]);
+      if (!(tamanho >= inicio.length + 2)) return evento('erro', { mensagem: `tamanho inválido: ${args[0]}` });
+      return ultimaSessao.send(inicio + 'x'.repeat(tamanho - inicio.length - 2) + '"}');
+    }
     case 'fechar': {
       const alvo = ultimaSessao || ultimoVinculo;
       if (!alvo) return evento('erro', { mensagem: 'nenhuma conexão' });

@@ -22,16 +22,42 @@ const nucleo::Erro& errOutraInstancia() {
 
 namespace {
 
-// Runs the capture, then answers the request pending at that moment on the connection of the session
-// that started it (lost, if that session has ended meanwhile).
-void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, const nucleo::Contexto& sessao,
-                        const std::shared_ptr<Conexao>& conexao) {
+// Makes a session the agent's current one for as long as it lasts.
+class SessaoAtual {
+  public:
+    SessaoAtual(Agente::Comum& comum, std::shared_ptr<Conexao> conexao, const nucleo::Contexto& sessao)
+        : comum_(comum), conexao_(std::move(conexao)) {
+        std::lock_guard<std::mutex> g(comum_.mu);
+        comum_.conexao = conexao_;
+        comum_.sessao = sessao;
+    }
+    ~SessaoAtual() {
+        std::lock_guard<std::mutex> g(comum_.mu);
+        if (comum_.conexao == conexao_) comum_.conexao.reset();
+    }
+    SessaoAtual(const SessaoAtual&) = delete;
+    SessaoAtual& operator=(const SessaoAtual&) = delete;
+
+  private:
+    Agente::Comum& comum_;
+    std::shared_ptr<Conexao> conexao_;
+};
+
+// Runs the capture, then answers the request pending at that moment on the session that is up then:
+// a capture that outlives the session that started it answers on the next one. Between sessions the
+// answer is written on the ended connection, fails and is logged.
+void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, nucleo::Contexto sessao,
+                        std::shared_ptr<Conexao> conexao) {
     auto captura = comum->capturar();
     std::string id;
     {
         std::lock_guard<std::mutex> g(comum->mu);
         id = std::exchange(comum->pendente, {});
         comum->capturando = false;
+        if (comum->conexao) {
+            conexao = comum->conexao;
+            sessao = comum->sessao;
+        }
     }
     if (!captura) {
         nucleo::logar("pedido %s: leitura falhou: %v", id, captura.error());
@@ -100,6 +126,7 @@ nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx) {
     nucleo::logar("conectado a %s", url_);
     comum_->painel->Conectado(url_);
     const ConexaoViva viva(conexao, sessao, std::move(cancelar));
+    const SessaoAtual atual(*comum_, conexao, sessao);
     for (;;) {
         auto m = conexao->ler(sessao);
         if (!m) return m.error();

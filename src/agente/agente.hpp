@@ -39,6 +39,9 @@ class Agente {
         std::mutex mu;
         std::string pendente;  // the request waiting for an answer; empty when none
         bool capturando = false;
+        // The session that is up now, where a capture's answer goes; null between sessions.
+        std::shared_ptr<Conexao> conexao;
+        nucleo::Contexto sessao = nucleo::Contexto::fundo();
     };
 
   private:

@@ -290,7 +290,9 @@ TEST(Agente, ServidorQueNaoRespondePingPerdeASessao) {
     EXPECT_TRUE(falhas[0].starts_with("sem conexão: tempo esgotado ao falar com " + s.url())) << falhas[0];
 }
 
-TEST(Agente, CapturaQueSobreviveASessao) {
+// A capture started in one session and still running when the next begins answers on the new one:
+// the request left over is replaced by the new session's request, and that one gets the image.
+TEST(Agente, CapturaQueSobreviveASessaoRespondeNaSeguinte) {
     teste::LogTeste log;
     CapturaControlada captura;
     std::atomic<int> n{0};
@@ -307,7 +309,7 @@ TEST(Agente, CapturaQueSobreviveASessao) {
         ss.enviar(R"({"tipo":"capturar","pedido_id":"B"})");
         v.push_back(lerMensagem(ss).value_or(hub::Mensagem{}));
         captura.liberar();
-        log.esperar("pedido B: ");  // the capture task has let go of the request
+        v.push_back(lerMensagem(ss).value_or(hub::Mensagem{}));
         ss.enviar(R"({"tipo":"capturar","pedido_id":"C"})");
         captura.esperarChamadas(2);
         captura.liberar();
@@ -320,13 +322,37 @@ TEST(Agente, CapturaQueSobreviveASessao) {
     EXPECT_EQ(v[0],
               (hub::Mensagem{.Tipo = "erro", .PedidoID = "A", .Codigo = "substituido_por_novo_pedido"}));
     EXPECT_EQ(v[1].Tipo, "captura");
-    EXPECT_EQ(v[1].PedidoID, "C");
+    EXPECT_EQ(v[1].PedidoID, "B");
+    EXPECT_EQ(v[2].Tipo, "captura");
+    EXPECT_EQ(v[2].PedidoID, "C");
     ASSERT_TRUE(log.esperar("pedido C: captura enviada"));
-    const auto b = log.comPrefixo("pedido B: ");
-    ASSERT_EQ(b.size(), 1u);
-    EXPECT_TRUE(b[0].starts_with("pedido B: captura não enviada: ")) << b[0];
-    EXPECT_EQ(a.painel().Atual().Leituras, 1);
+    EXPECT_EQ(log.comPrefixo("pedido B: "), std::vector<std::string>{"pedido B: captura enviada"});
+    EXPECT_EQ(a.painel().Atual().Leituras, 2);
     EXPECT_EQ(captura.chamadas(), 2);
+}
+
+// Between sessions there is nowhere to answer: the answer is lost, logged, and the reading counted as
+// not delivered.
+TEST(Agente, CapturaQueTerminaEntreSessoesSeRegistraComoNaoEnviada) {
+    teste::LogTeste log;
+    CapturaControlada captura;
+    std::atomic<int> n{0};
+    ServidorWS s([&](SessaoServidor& ss) {
+        if (n++ > 0) return;  // the station does not get a second session
+        ss.ler();
+        ss.enviar(R"({"tipo":"capturar","pedido_id":"A"})");
+        captura.esperarChamadas(1);
+        ss.fechar(4000, "reinício");
+    });
+    AgenteRodando a(s.url(), captura.funcao(), 2s, 4s);
+    captura.esperarChamadas(1);
+    ASSERT_TRUE(log.esperar("sem conexão: "));
+    captura.liberar();
+    ASSERT_TRUE(log.esperar("pedido A: "));
+    const auto linhas = log.comPrefixo("pedido A: ");
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_TRUE(linhas[0].starts_with("pedido A: captura não enviada: ")) << linhas[0];
+    EXPECT_EQ(a.painel().Atual().Leituras, 0);
 }
 
 TEST(Agente, SemPainelCriaOProprio) {

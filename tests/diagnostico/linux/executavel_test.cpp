@@ -11,7 +11,6 @@
 
 #include "../../apoio/ambiente.hpp"
 #include "agente/agente.hpp"
-#include "agente/cliente_local.hpp"
 #include "agente/configuracao.hpp"
 #include "hub/url.hpp"
 #include "imagem_digital.hpp"
@@ -74,18 +73,6 @@ const teste::MudancasAmbiente kSoOArquivo{{"BIOMETRIA_SERVIDOR_URL", std::nullop
 std::string relatorioDiagnostico(const std::string& configuracao, const std::string& conexao) {
     return kCabecalho + "\n" + ok("Permissão de Administrador", "conector rodando como Administrador") +
            kLeitorPronto + configuracao + conexao;
-}
-
-// The state the service reports through its local API, once it shows `situacao` (or the last one seen
-// when the limit passes first).
-agente::Estado esperarSituacao(const std::string& situacao, std::chrono::seconds limite = 20s) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    agente::Estado e = agente::novoClienteLocal().Estado();
-    while (e.Situacao != situacao && std::chrono::steady_clock::now() < fim) {
-        std::this_thread::sleep_for(100ms);
-        e = agente::novoClienteLocal().Estado();
-    }
-    return e;
 }
 
 }  // namespace
@@ -273,13 +260,13 @@ TEST_F(ComLeitorEServidor, ServicoVinculaAtendeERevinculaComAAPILocal) {
     const auto codigo = node.esperar("codigo", 20s);
     ASSERT_FALSE(codigo.empty()) << p.esperar(0s).erros;
     const std::string numero(codigo.at("codigo").as_string());
-    EXPECT_EQ(esperarSituacao("aguardando_vinculo").Codigo, numero);
+    EXPECT_EQ(teste::esperarSituacao("aguardando_vinculo").Codigo, numero);
     node.comando("parear " + numero);
     const auto pareado = node.esperar("pareado");
     ASSERT_FALSE(pareado.empty());
     const std::string token(pareado.at("token").as_string());
     ASSERT_FALSE(node.esperar("sessao", 20s).empty());
-    EXPECT_EQ(esperarSituacao("online").Situacao, "online");
+    EXPECT_EQ(teste::esperarSituacao("online").Situacao, "online");
     const auto guardado = agente::lerConfigPosto(agente::caminhoConfigPosto());
     ASSERT_TRUE(guardado.has_value());
     EXPECT_EQ(guardado->url, url);
@@ -303,7 +290,7 @@ TEST_F(ComLeitorEServidor, ServicoVinculaAtendeERevinculaComAAPILocal) {
     ASSERT_TRUE(depois.has_value());
     EXPECT_EQ(depois->url, url);
     EXPECT_EQ(depois->token, "");
-    const agente::Estado aguardando = esperarSituacao("aguardando_vinculo");
+    const agente::Estado aguardando = teste::esperarSituacao("aguardando_vinculo");
     EXPECT_EQ(aguardando.Situacao, "aguardando_vinculo");
     EXPECT_EQ(aguardando.Leituras, 1);
 

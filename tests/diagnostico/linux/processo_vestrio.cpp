@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "agente/cliente_local.hpp"
+
 extern char** environ;
 
 namespace teste {
@@ -160,6 +162,16 @@ Resultado dialogarNoTerminal(const std::vector<std::string>& args, const Mudanca
     r.codigo = *status(estado);
     close(mestre);
     return r;
+}
+
+agente::Estado esperarSituacao(const std::string& situacao, std::chrono::seconds limite) {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    agente::Estado e = agente::novoClienteLocal().Estado();
+    while (e.Situacao != situacao && std::chrono::steady_clock::now() < fim) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        e = agente::novoClienteLocal().Estado();
+    }
+    return e;
 }
 
 }  // namespace teste

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "agente/painel.hpp"
+
 namespace teste {
 
 struct Resultado {
@@ -33,6 +35,7 @@ class ProcessoVestrio {
 
     bool rodando();
     void sinal(int numero);
+    pid_t pid() const { return pid_; }
     // Waits for the end (killing the child after `limite`) and returns what it wrote.
     Resultado esperar(std::chrono::seconds limite = std::chrono::seconds(60));
 
@@ -41,6 +44,11 @@ class ProcessoVestrio {
     std::optional<int> codigo_;
     std::filesystem::path pasta_;
 };
+
+// The state the service reports through its local API, once it shows `situacao` (or the last one seen
+// when the limit passes first).
+agente::Estado esperarSituacao(const std::string& situacao,
+                               std::chrono::seconds limite = std::chrono::seconds(20));
 
 // Runs the executable on a pseudo-terminal of its own as its standard input, output and error, and plays a
 // dialogue: for each (prompt, answer), waits until the prompt shows on the screen and types the answer.

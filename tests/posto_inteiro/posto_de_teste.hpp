@@ -1,0 +1,79 @@
+// The station's data in a folder of the test, libfprint's virtual reader, the Node.js test server with
+// one valid token, and the service role of the real executable, started by the test. At the end the
+// service gets SIGTERM, and must end with 0, log its stop and leave a readable station file.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <future>
+#include <optional>
+#include <string>
+
+#include "../apoio/ambiente.hpp"
+#include "agente/configuracao.hpp"
+#include "agente/registro.hpp"
+#include "imagem_digital.hpp"
+#include "linux/dispositivo_virtual.hpp"
+#include "plataforma/arquivos.hpp"
+#include "processo_vestrio.hpp"
+#include "servidor_node.hpp"
+
+namespace teste {
+
+class PostoDeTeste : public ::testing::Test {
+  protected:
+    static constexpr const char* kToken = "tok-posto";
+
+    void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "a imagem pura do dedo e a chave do token são só do administrador (root)";
+    }
+
+    void TearDown() override {
+        if (!servico) return;
+        servico->sinal(SIGTERM);
+        const auto r = servico->esperar(std::chrono::seconds(20));
+        EXPECT_EQ(r.codigo, 0) << r.erros;
+        EXPECT_TRUE(log().ends_with(" serviço parado\n")) << log();
+        EXPECT_TRUE(agente::lerConfigPosto(agente::caminhoConfigPosto()).has_value())
+            << "o arquivo do posto ficou inteiro";
+    }
+
+    // The service reads its address and token from the station file only.
+    static MudancasAmbiente ambienteServico() {
+        return {{"BIOMETRIA_SERVIDOR_URL", std::nullopt}, {"BIOMETRIA_POSTO_TOKEN", std::nullopt}};
+    }
+
+    void iniciarServico() { servico.emplace(std::vector<std::string>{"servico"}, ambienteServico()); }
+
+    static std::string log() { return plataforma::lerArquivo(agente::caminhoLog()).value_or(""); }
+
+    // Puts the finger on the reader until the server receives a capture; the request's id, or nothing.
+    std::optional<std::string> entregarDedo() {
+        auto captura = std::async(std::launch::async,
+                                  [this] { return node->esperar("captura", std::chrono::seconds(30)); });
+        leitor.entregar(
+            imagem, [&] { return captura.wait_for(std::chrono::seconds(0)) != std::future_status::ready; },
+            std::chrono::seconds(30));
+        const auto evento = captura.get();
+        if (evento.empty()) return std::nullopt;
+        return std::string(evento.at("pedido_id").as_string());
+    }
+
+    // The server asks for capture `id` and the finger comes.
+    std::optional<std::string> capturar(const std::string& id) {
+        node->comando("capturar " + id);
+        return entregarDedo();
+    }
+
+    apoio::PastaTemporaria pasta;
+    apoio::AmbienteTemporario programData{"ProgramData", plataforma::textoCaminho(pasta.caminho())};
+    DispositivoVirtual leitor;
+    const plataforma::ImagemCinza imagem = imagemDeDigital();
+    std::optional<ServidorNode> node{std::in_place, std::vector<std::string>{"--token", kToken}};
+    std::optional<ProcessoVestrio> servico;
+};
+
+}  // namespace teste
