@@ -10,18 +10,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The service paired with the test server and online.
-class PostoOnline : public teste::PostoDeTeste {
-  protected:
-    void SetUp() override {
-        PostoDeTeste::SetUp();
-        if (IsSkipped()) return;
-        ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), node->url(), kToken).has_value());
-        iniciarServico();
-        ASSERT_FALSE(node->esperar("sessao", 20s).empty()) << servico->esperar(0s).erros;
-        ASSERT_EQ(teste::esperarSituacao("online").Situacao, "online");
-    }
-};
+using teste::PostoOnline;
 
 TEST_F(PostoOnline, QuedaNoMeioDaCapturaNaoPerdeOPedido) {
     node->comando("capturar queda-1");

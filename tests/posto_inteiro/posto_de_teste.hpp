@@ -76,4 +76,18 @@ class PostoDeTeste : public ::testing::Test {
     std::optional<ProcessoVestrio> servico;
 };
 
+// The service paired with the test server and online.
+class PostoOnline : public PostoDeTeste {
+  protected:
+    void SetUp() override {
+        PostoDeTeste::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), node->url(), kToken).has_value());
+        iniciarServico();
+        ASSERT_FALSE(node->esperar("sessao", std::chrono::seconds(20)).empty())
+            << servico->esperar(std::chrono::seconds(0)).erros;
+        ASSERT_EQ(esperarSituacao("online").Situacao, "online");
+    }
+};
+
 }  // namespace teste

@@ -1,0 +1,84 @@
+// Soak: one session of the real service serving many capture requests through the virtual reader, then
+// many reconnections (each reload ends the run and connects again). The service's resident memory and
+// open descriptors are read after a warm-up and at the end: they must settle, not grow with the work.
+#include <cstdlib>
+#include <iostream>
+
+#include "agente/cliente_local.hpp"
+#include "posto_de_teste.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using teste::PostoOnline;
+
+struct Recursos {
+    long memoriaKiB = 0;
+    long descritores = 0;
+};
+
+Recursos recursosDe(pid_t pid) {
+    Recursos r;
+    const std::string status =
+        plataforma::lerArquivo("/proc/" + std::to_string(pid) + "/status").value_or("");
+    if (const auto p = status.find("VmRSS:"); p != std::string::npos)
+        r.memoriaKiB = std::atol(status.c_str() + p + 6);
+    for ([[maybe_unused]] const auto& d :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        ++r.descritores;
+    return r;
+}
+
+int quantidade(const char* variavel, int padrao) {
+    const char* v = std::getenv(variavel);
+    return v != nullptr ? std::atoi(v) : padrao;
+}
+
+void imprimir(const char* quando, const Recursos& r) {
+    std::cout << quando << ": memória residente " << r.memoriaKiB << " KiB, " << r.descritores
+              << " descritores abertos\n";
+}
+
+TEST_F(PostoOnline, MilCapturasECemReconexoesSemCrescer) {
+    const int capturas = quantidade("VESTRIO_RESISTENCIA_CAPTURAS", 1000);
+    const int reconexoes = quantidade("VESTRIO_RESISTENCIA_RECONEXOES", 100);
+    // Warm-up: the first captures and reconnections fill the caches and pools the service keeps.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(capturar("aquecimento-" + std::to_string(i)).value_or(""),
+                  "aquecimento-" + std::to_string(i));
+    const auto reconectar = [this] {
+        ASSERT_TRUE(agente::novoClienteLocal().Recarregar().has_value());
+        ASSERT_FALSE(node->esperar("sessao", 20s).empty()) << log();
+    };
+    for (int i = 0; i < 5; ++i)
+        reconectar();
+    const Recursos antes = recursosDe(servico->pid());
+    imprimir("depois do aquecimento", antes);
+
+    const auto inicio = std::chrono::steady_clock::now();
+    for (int i = 0; i < capturas; ++i) {
+        const std::string id = "resistencia-" + std::to_string(i);
+        ASSERT_EQ(capturar(id).value_or(""), id) << "captura " << i;
+    }
+    const auto duracaoCapturas = std::chrono::steady_clock::now() - inicio;
+    const Recursos depoisCapturas = recursosDe(servico->pid());
+    imprimir("depois das capturas", depoisCapturas);
+    for (int i = 0; i < reconexoes; ++i) {
+        SCOPED_TRACE(i);
+        reconectar();
+    }
+    const Recursos depois = recursosDe(servico->pid());
+    imprimir("depois das reconexões", depois);
+    std::cout << capturas << " capturas em "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(duracaoCapturas).count() << " ms, "
+              << reconexoes << " reconexões\n";
+    EXPECT_EQ(agente::novoClienteLocal().Estado().Leituras, 20 + capturas);
+
+    // A leak of one image per capture (about 60 KiB) would pass 8 MiB well before the end.
+    EXPECT_LE(depoisCapturas.memoriaKiB, antes.memoriaKiB + 8 * 1024);
+    EXPECT_LE(depois.memoriaKiB, antes.memoriaKiB + 8 * 1024);
+    EXPECT_LE(depois.descritores, antes.descritores + 2);
+}
+
+}  // namespace
