@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# Memory and CPU of an idle agent connected to the Node.js test server: resident memory, CPU time and
+# Memory and CPU of an idle station connected to the Node.js test server: resident memory, CPU time and
 # thread wake-ups (context switches) over a minute, in which only the two 30 s pings should happen.
-# Usage: bench/agente/ocioso.sh [build dir, default build/linux-release]
+# "agente" measures the agent alone (bench/agente/ocioso.cpp); "servico" the whole service role of the
+# executable (local API, supervisor, log), configured with `configurar` in a temporary data folder.
+# Usage: bench/agente/ocioso.sh [build dir, default build/linux-release] [agente|servico, default agente]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build/linux-release}"
+papel="${2:-agente}"
 npm ci --prefix ferramentas/servidor-teste --no-audit --no-fund >/dev/null
 saida=$(mktemp)
 exec 3> >(node ferramentas/servidor-teste/servidor.js --porta 0 --token bench --pasta "$(mktemp -d)" >"$saida")
 no_pid=$!
-trap 'kill $no_pid ${agente_pid:-} 2>/dev/null || true; rm -f "$saida"' EXIT
+dados=$(mktemp -d)
+trap 'kill $no_pid ${agente_pid:-} 2>/dev/null || true; rm -rf "$saida" "$dados"' EXIT
 for _ in $(seq 50); do grep -q ouvindo "$saida" && break; sleep 0.1; done
 porta=$(grep -o '"porta":[0-9]*' "$saida" | head -1 | cut -d: -f2)
-"$build/bench/agente/agente_ocioso" "ws://127.0.0.1:$porta/agente" bench 2>/dev/null &
+url="ws://127.0.0.1:$porta/agente"
+if [ "$papel" = servico ]; then
+  export ProgramData="$dados"
+  "$build/src/agente/vestrio" configurar -url "$url" -token bench </dev/null >/dev/null
+  "$build/src/agente/vestrio" servico </dev/null >/dev/null 2>&1 &
+else
+  "$build/bench/agente/agente_ocioso" "$url" bench 2>/dev/null &
+fi
 agente_pid=$!
 for _ in $(seq 50); do grep -q '"evento":"sessao"' "$saida" && break; sleep 0.1; done
 
@@ -28,7 +39,7 @@ privada=$(awk '/^Private_(Clean|Dirty):/ {s += $2} END {print s}' /proc/$agente_
 bibliotecas=$(awk '$6 ~ /\.so/ {print $6}' /proc/$agente_pid/maps | sort -u | wc -l)
 threads=$(ls /proc/$agente_pid/task | wc -l)
 tique=$(getconf CLK_TCK)
-echo "agente ocioso conectado (61 s medidos):"
+echo "$papel ocioso conectado (61 s medidos):"
 echo "  memória residente: ${rss} kB (pico ${hwm} kB), dos quais privados ${privada} kB"
 echo "  bibliotecas compartilhadas mapeadas: ${bibliotecas}"
 echo "  threads: ${threads}"

@@ -20,6 +20,9 @@ struct ImagemCinza {
 // Any PNG colour type and depth comes back as 8-bit grey (luma of the colour composited on black).
 nucleo::Resultado<ImagemCinza> decodificarPNG(std::span<const std::uint8_t> png);
 
+// Fails unless both sizes are positive and the pixels are exactly `largura` x `altura`.
+nucleo::Status conferirDimensoes(const ImagemCinza& imagem);
+
 // An 8-bit greyscale PNG without ancillary chunks.
 nucleo::Resultado<std::vector<std::uint8_t>> codificarPNG(const ImagemCinza& imagem);
 

@@ -49,6 +49,17 @@ class PostoDeTeste : public ::testing::Test {
     void iniciarServico() { servico.emplace(std::vector<std::string>{"servico"}, ambienteServico()); }
 
     static std::string log() { return plataforma::lerArquivo(agente::caminhoLog()).value_or(""); }
+    // The log's last lines, for failure messages of long tests.
+    static std::string fimDoLog(std::size_t linhas = 15) {
+        const std::string tudo = log();
+        std::size_t inicio = tudo.size();
+        for (std::size_t n = 0; n <= linhas; ++n) {
+            if (inicio == 0) return tudo;
+            inicio = tudo.rfind('\n', inicio - 1);
+            if (inicio == std::string::npos) return tudo;
+        }
+        return tudo.substr(inicio + 1);
+    }
 
     // Puts the finger on the reader until the server receives a capture; the request's id, or nothing.
     std::optional<std::string> entregarDedo() {

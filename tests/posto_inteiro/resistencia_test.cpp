@@ -59,7 +59,7 @@ TEST_F(PostoOnline, MilCapturasECemReconexoesSemCrescer) {
     const auto inicio = std::chrono::steady_clock::now();
     for (int i = 0; i < capturas; ++i) {
         const std::string id = "resistencia-" + std::to_string(i);
-        ASSERT_EQ(capturar(id).value_or(""), id) << "captura " << i;
+        ASSERT_EQ(capturar(id).value_or(""), id) << "captura " << i << "\n" << fimDoLog();
     }
     const auto duracaoCapturas = std::chrono::steady_clock::now() - inicio;
     const Recursos depoisCapturas = recursosDe(servico->pid());

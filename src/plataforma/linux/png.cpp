@@ -164,10 +164,7 @@ nucleo::Resultado<ImagemCinza> decodificarPNG(std::span<const std::uint8_t> png)
 }
 
 nucleo::Resultado<std::vector<std::uint8_t>> codificarPNG(const ImagemCinza& imagem) {
-    if (imagem.largura <= 0 || imagem.altura <= 0 ||
-        imagem.pixels.size() != size_t(imagem.largura) * size_t(imagem.altura))
-        return nucleo::falha(nucleo::erroF("codificar PNG: imagem %dx%d com %d bytes de pixels",
-                                           imagem.largura, imagem.altura, imagem.pixels.size()));
+    if (auto dimensoes = conferirDimensoes(imagem); !dimensoes) return nucleo::falha(dimensoes.error());
     const size_t largura = size_t(imagem.largura);
     const size_t altura = size_t(imagem.altura);
 

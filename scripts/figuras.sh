@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The station's figures in one table: capture request to reply on the wire, raw record to PNG, the
+# fingerprint engine's extraction and matching, the local API's throughput, the idle service's memory and
+# CPU, and the executables' sizes on both platforms. Builds the release and Windows presets first; takes
+# about ten minutes, most of it in the engine's benchmark over the real image sets and the idle minute.
+# Figures depend on the machine's load: run it on an otherwise idle machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/instalar-dependencias.sh >/dev/null
+cmake --preset linux-release >/dev/null && cmake --build --preset linux-release >/dev/null
+cmake --preset windows >/dev/null && cmake --build --preset windows --target vestrio >/dev/null
+r=build/linux-release
+t=$(mktemp -d)
+trap 'rm -rf "$t"' EXIT
+
+echo "medindo: resposta de captura..." >&2
+"$r/bench/agente/agente_bench" --benchmark_format=json >"$t/agente.json" 2>/dev/null
+echo "medindo: registro cru para PNG..." >&2
+"$r/bench/captura/bench_captura" --benchmark_format=json >"$t/captura.json" 2>/dev/null
+echo "medindo: motor (extração, comparação)..." >&2
+"$r/bench/motor/motor_bench" --benchmark_format=json >"$t/motor.json" 2>/dev/null
+echo "medindo: API local..." >&2
+"$r/bench/agente/api_local_bench" 1 5 >"$t/api.txt" 2>/dev/null
+echo "medindo: serviço ocioso por um minuto..." >&2
+bash bench/agente/ocioso.sh "$r" servico >"$t/ocioso.txt" 2>/dev/null
+
+python3 - "$t" "$r/src/agente/vestrio" build/windows/src/agente/Vestrio.exe <<'FIM'
+import json, os, re, statistics, sys
+
+pasta, linux, windows = sys.argv[1:]
+def bench(nome):
+    return json.load(open(os.path.join(pasta, nome)))["benchmarks"]
+def texto(nome):
+    return open(os.path.join(pasta, nome)).read()
+
+linhas = []
+def linha(figura, valor, meta=""):
+    linhas.append((figura, valor, meta))
+
+agente = [b for b in bench("agente.json") if b.get("run_type") == "iteration"]
+for b in agente:
+    arg = b["name"].split("/")[1]
+    rotulo = "heap do glibc ajustado" if arg == "1" else "heap padrão"
+    linha(f"captura: \"capturar\" até o quadro \"captura\" no fio, 400x400 ({rotulo})",
+          f"{b['real_time']:.0f} µs", "< 1 ms")
+
+captura = [b for b in bench("captura.json") if b.get("aggregate_name") == "median"]
+if captura:
+    linha(f"registro cru → PNG por captura real (mediana de {len(captura)} imagens)",
+          f"{statistics.median(b['real_time'] for b in captura):.2f} ms")
+
+motor = bench("motor.json")
+def media_motor(tipo, contador, fator):
+    """Mean over the FVC sets of one engine figure, one worker where the benchmark varies them."""
+    valores = []
+    for b in motor:
+        partes = b["name"].split("/")
+        if partes[0] == tipo and "sourceafis" not in partes[1] and (len(partes) < 3 or partes[2] == "1"):
+            valores.append(b[contador] * fator)
+    return statistics.mean(valores)
+linha("motor: extração por imagem, 1 trabalhador (média dos conjuntos FVC)",
+      f"{media_motor('extracao', 's_por_imagem', 1e3):.1f} ms", "≤ 1/3 da referência (~28 ms)")
+linha("motor: comparação por par, 1 trabalhador (média dos conjuntos FVC)",
+      f"{media_motor('comparacao', 's_por_par', 1e6):.1f} µs", "≤ 1/3 da referência (~72 µs)")
+linha("motor: construção do comparador por sonda (média dos conjuntos FVC)",
+      f"{media_motor('construcao', 's_por_sonda', 1e6):.0f} µs", "referência ~2 ms")
+
+api = texto("api.txt")
+pedidos = re.search(r"pedidos/s\s+(\d+)", api).group(1)
+p99 = re.search(r"p99\s+(\d+)", api).group(1)
+linha("API local: GET /estado pelo canal local, 1 cliente, com capturas ao lado",
+      f"{pedidos} pedidos/s, p99 {p99} µs", "≥ 5000/s, p99 < 2 ms")
+
+ocioso = texto("ocioso.txt")
+rss = re.search(r"memória residente: (\d+) kB", ocioso).group(1)
+cpu = re.search(r"CPU: (\d+) ms", ocioso).group(1)
+trocas = re.search(r"trocas de contexto \(todas as threads\): (\d+)", ocioso).group(1)
+linha("serviço ocioso conectado: memória residente", f"{rss} kB", "< 6 MB")
+linha("serviço ocioso conectado: CPU e trocas de contexto em 61 s", f"{cpu} ms, {trocas} trocas",
+      "só os pings de 30 s")
+
+for rotulo, caminho in (("Linux (vestrio)", linux), ("Windows (Vestrio.exe)", windows)):
+    linha(f"tamanho do executável {rotulo}", f"{os.path.getsize(caminho) / 1e6:.1f} MB")
+
+largura = [max(len(l[i]) for l in linhas) for i in range(3)]
+print(f"{'figura':<{largura[0]}}  {'valor':<{largura[1]}}  meta")
+for f, v, m in linhas:
+    print(f"{f:<{largura[0]}}  {v:<{largura[1]}}  {m}")
+FIM
