@@ -24,11 +24,27 @@ cmake --build --preset linux-asan
 ctest --preset linux-asan
 
 etapa "Fuzzing curto (libFuzzer)"
+# Runs target fuzz_NOME for SEGUNDOS on its corpus in build/fuzz and its seeds in tests/fuzz; further
+# arguments go to libFuzzer.
+rodar_fuzz() {
+  local nome=$1 segundos=$2
+  shift 2
+  mkdir -p "build/fuzz/corpus_$nome"
+  "build/fuzz/tests/fuzz/fuzz_$nome" -max_total_time="$segundos" -artifact_prefix=build/fuzz/ "$@" \
+    "build/fuzz/corpus_$nome" "tests/fuzz/semente_$nome"
+}
 cmake --preset fuzz
-cmake --build --preset fuzz --target fuzz_bir
-mkdir -p build/fuzz/corpus_bir
-build/fuzz/tests/fuzz/fuzz_bir -max_total_time=30 -max_len=4096 -artifact_prefix=build/fuzz/ \
-  build/fuzz/corpus_bir tests/fuzz/semente_bir
+alvos_fuzz=(bir mensagem arquivo_posto opcoes pedido_http manipuladores_http)
+cmake --build --preset fuzz --target "${alvos_fuzz[@]/#/fuzz_}"
+rodar_fuzz bir 30 -max_len=4096
+rodar_fuzz mensagem 20
+rodar_fuzz arquivo_posto 20
+rodar_fuzz opcoes 20
+# Each request schedules its header deadline, which the deadline thread keeps until it passes: leaks are
+# looked for at exit only, since a search after every run that allocated more than it freed would take
+# nearly all the time.
+rodar_fuzz pedido_http 20 -detect_leaks=0
+rodar_fuzz manipuladores_http 20
 
 etapa "Windows (mingw-w64), testes no Wine"
 cmake --preset windows

@@ -1,46 +1,13 @@
 #include "agente/configuracao.hpp"
 
-#include <boost/json.hpp>
-
-#include "nucleo/base64.hpp"
+#include "agente/arquivo_posto.hpp"
 #include "nucleo/formatacao.hpp"
-#include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/segredo.hpp"
 
 namespace agente {
 namespace {
-
-struct ArquivoConfigPosto {
-    std::string url;
-    std::string tokenCifrado;
-};
-
-std::string serializar(const ArquivoConfigPosto& a) {
-    nucleo::EscritorJSON e("  ");
-    e.abrirObjeto().chave("url").texto(a.url).chave("token_cifrado").texto(a.tokenCifrado).fecharObjeto();
-    return e.resultado();
-}
-
-// Keys match regardless of letter case, a later member overriding an earlier one; other keys are
-// ignored; a missing key or a null value leaves the text empty; a value of another type makes the file
-// unreadable.
-std::optional<ArquivoConfigPosto> decodificar(const std::string& texto) {
-    boost::system::error_code ec;
-    const boost::json::value v = boost::json::parse(texto, ec);
-    if (ec || !v.is_object()) return std::nullopt;
-    ArquivoConfigPosto a;
-    for (const auto& membro : v.as_object()) {
-        std::string* destino = nucleo::igualSemCaixa(membro.key(), "url")             ? &a.url
-                               : nucleo::igualSemCaixa(membro.key(), "token_cifrado") ? &a.tokenCifrado
-                                                                                      : nullptr;
-        if (destino == nullptr || membro.value().is_null()) continue;
-        if (!membro.value().is_string()) return std::nullopt;
-        *destino = std::string(membro.value().as_string());
-    }
-    return a;
-}
 
 std::string primeiroNaoVazio(std::initializer_list<const std::string*> candidatos) {
     for (const std::string* c : candidatos) {
@@ -67,12 +34,10 @@ nucleo::Resultado<ConfigPosto> lerConfigPosto(const std::filesystem::path& camin
     }
     const nucleo::Erro corrompido = nucleo::erroF(
         "%s corrompido: rode \"connector-tavrino configurar\" de novo", plataforma::textoCaminho(caminho));
-    const auto arquivo = decodificar(*texto);
+    const auto arquivo = lerArquivoPosto(*texto);
     if (!arquivo) return nucleo::falha(corrompido);
     if (arquivo->tokenCifrado.empty()) return ConfigPosto{arquivo->url, ""};
-    const auto cifrado = nucleo::decodificarBase64(arquivo->tokenCifrado);
-    if (!cifrado) return nucleo::falha(corrompido);
-    const auto token = plataforma::abrirSegredo(*cifrado, caminho.parent_path());
+    const auto token = plataforma::abrirSegredo(arquivo->tokenCifrado, caminho.parent_path());
     if (!token) {
         return nucleo::falha(
             nucleo::Erro("token salvo não pôde ser lido neste PC (arquivo copiado de outra máquina?): rode "
@@ -84,16 +49,16 @@ nucleo::Resultado<ConfigPosto> lerConfigPosto(const std::filesystem::path& camin
 
 nucleo::Status salvarConfigPosto(const std::filesystem::path& caminho, const std::string& url,
                                  const std::string& token) {
-    ArquivoConfigPosto arquivo{url, ""};
+    ArquivoPosto arquivo{url, {}};
     if (!token.empty()) {
         const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(token.data()),
                                                   token.size());
         auto cifrado = plataforma::protegerSegredo(bytes, caminho.parent_path());
         if (!cifrado) return nucleo::falha(cifrado.error());
-        arquivo.tokenCifrado = nucleo::codificarBase64(*cifrado);
+        arquivo.tokenCifrado = std::move(*cifrado);
     }
     if (auto r = plataforma::criarPastas(caminho.parent_path(), 0700); !r) return r;
-    if (auto r = plataforma::gravarArquivoProtegido(caminho, serializar(arquivo),
+    if (auto r = plataforma::gravarArquivoProtegido(caminho, escreverArquivoPosto(arquivo),
                                                     plataforma::Protecao::arquivoPosto);
         !r) {
         return r;

@@ -100,7 +100,55 @@ bool escrever(FluxoCanal& fluxo, const RespostaHTTP& r, unsigned versao, bool ma
     return !ec;
 }
 
+// Reads a request's header; past the limit the channel is dropped, which ends the read.
+void lerCabecalho(CanalHTTP& canal, FluxoCanal& fluxo, boost::beast::flat_buffer& entrada, Leitor& leitor,
+                  nucleo::Duracao limiteCabecalho, boost::system::error_code& ec) {
+    const auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), limiteCabecalho);
+    const auto vigia = ctx.aoCancelar([&canal] { canal.derrubar(); });
+    http::read_header(fluxo, entrada, leitor, ec);
+}
+
 }  // namespace
+
+void atenderConexaoHTTP(CanalHTTP& canal, const ManipuladorHTTP& manipulador,
+                        nucleo::Duracao limiteCabecalho) {
+    FluxoCanal fluxo(canal);
+    boost::beast::flat_buffer entrada;
+    for (bool primeiro = true;; primeiro = false) {
+        boost::system::error_code ec;
+        // Between requests a connection may stay idle for any time; the limit counts from the first
+        // byte of the next request (and, for the first request, from the connection itself).
+        if (!primeiro && entrada.size() == 0) {
+            entrada.commit(fluxo.read_some(entrada.prepare(4096), ec));
+            if (ec) return;
+        }
+        Leitor leitor;
+        leitor.header_limit(limiteTamanhoCabecalho);
+        lerCabecalho(canal, fluxo, entrada, leitor, limiteCabecalho, ec);
+        if (ec) {
+            if (!fluxo.falha()) {
+                const bool grande = ec == http::error::header_limit;
+                escrever(fluxo,
+                         grande ? respostaDeErro(431, "431 Request Header Fields Too Large")
+                                : respostaDeErro(400, "400 Bad Request"),
+                         11, false, false);
+            }
+            return;
+        }
+        const auto& m = leitor.get();
+        const auto pedido = pedidoDe(m);
+        if (!pedido) {
+            escrever(fluxo, respostaDeErro(400, "400 Bad Request"), m.version(), false, false);
+            return;
+        }
+        RespostaHTTP resposta;
+        manipulador(*pedido, resposta);
+        // A body left unread would be taken for the next request: such a connection ends here.
+        const bool manter = m.keep_alive() && leitor.is_done();
+        if (!escrever(fluxo, resposta, m.version(), manter, m.method() == http::verb::head) || !manter)
+            return;
+    }
+}
 
 struct ServidorHTTP::Impl {
     Impl(std::unique_ptr<OuvinteHTTP> o, ManipuladorHTTP m, nucleo::Duracao limite)
@@ -145,7 +193,7 @@ struct ServidorHTTP::Impl {
             Conexao& c = conexoes.emplace_back();
             c.canal = std::move(*canal);
             c.linha = std::thread([this, &c] {
-                atender(*c.canal);
+                atenderConexaoHTTP(*c.canal, manipulador, limiteCabecalho);
                 std::lock_guard<std::mutex> fim(mu);
                 c.canal.reset();
                 c.terminou = true;
@@ -160,53 +208,6 @@ struct ServidorHTTP::Impl {
             c.linha.join();
             return true;
         });
-    }
-
-    void atender(CanalHTTP& canal) {
-        FluxoCanal fluxo(canal);
-        boost::beast::flat_buffer entrada;
-        for (bool primeiro = true;; primeiro = false) {
-            boost::system::error_code ec;
-            // Between requests a connection may stay idle for any time; the limit counts from the first
-            // byte of the next request (and, for the first request, from the connection itself).
-            if (!primeiro && entrada.size() == 0) {
-                entrada.commit(fluxo.read_some(entrada.prepare(4096), ec));
-                if (ec) return;
-            }
-            Leitor leitor;
-            leitor.header_limit(limiteTamanhoCabecalho);
-            lerCabecalho(canal, fluxo, entrada, leitor, ec);
-            if (ec) {
-                if (!fluxo.falha()) {
-                    const bool grande = ec == http::error::header_limit;
-                    escrever(fluxo,
-                             grande ? respostaDeErro(431, "431 Request Header Fields Too Large")
-                                    : respostaDeErro(400, "400 Bad Request"),
-                             11, false, false);
-                }
-                return;
-            }
-            const auto& m = leitor.get();
-            const auto pedido = pedidoDe(m);
-            if (!pedido) {
-                escrever(fluxo, respostaDeErro(400, "400 Bad Request"), m.version(), false, false);
-                return;
-            }
-            RespostaHTTP resposta;
-            manipulador(*pedido, resposta);
-            // A body left unread would be taken for the next request: such a connection ends here.
-            const bool manter = m.keep_alive() && leitor.is_done();
-            if (!escrever(fluxo, resposta, m.version(), manter, m.method() == http::verb::head) || !manter)
-                return;
-        }
-    }
-
-    // Reads a request's header; past the limit the channel is dropped, which ends the read.
-    void lerCabecalho(CanalHTTP& canal, FluxoCanal& fluxo, boost::beast::flat_buffer& entrada, Leitor& leitor,
-                      boost::system::error_code& ec) const {
-        const auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), limiteCabecalho);
-        const auto vigia = ctx.aoCancelar([&canal] { canal.derrubar(); });
-        http::read_header(fluxo, entrada, leitor, ec);
     }
 
     struct Conexao {

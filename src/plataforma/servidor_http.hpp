@@ -15,9 +15,16 @@
 
 namespace plataforma {
 
+class CanalHTTP;
 class OuvinteHTTP;
 
 inline constexpr nucleo::Duracao limiteCabecalhoHTTP = std::chrono::seconds(10);
+
+// What the server does on each connection's thread: reads the requests one after the other and answers
+// each with `manipulador`, until the channel fails or closes, a request cannot be parsed (answered 400
+// or 431 first) or one asks to close. Returns with the channel still open.
+void atenderConexaoHTTP(CanalHTTP& canal, const ManipuladorHTTP& manipulador,
+                        nucleo::Duracao limiteCabecalho = limiteCabecalhoHTTP);
 
 class ServidorHTTP {
   public:

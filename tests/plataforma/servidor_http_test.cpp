@@ -5,6 +5,7 @@
 #include <future>
 
 #include "../apoio/ambiente.hpp"
+#include "../apoio/canal_memoria.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/canal_http.hpp"
 #include "plataforma/cliente_http.hpp"
@@ -180,4 +181,28 @@ TEST(TCPLocal, EnderecoNoLoopbackComPortaDoSistema) {
     ASSERT_TRUE(a.has_value() && b.has_value());
     EXPECT_TRUE((*a)->endereco().starts_with("127.0.0.1:")) << (*a)->endereco();
     EXPECT_NE((*a)->endereco(), (*b)->endereco());
+}
+
+// The connection loop on its own, over a channel in memory: requests sent at once are answered in order,
+// and the loop returns when the peer has nothing more to send.
+TEST(ConexaoHTTP, PedidosEmSequenciaRespondidosEmOrdem) {
+    apoio::CanalMemoria canal(
+        "GET /a HTTP/1.1\r\nHost: x\r\nX-Teste: 1\r\n\r\n"
+        "GET /b%20c HTTP/1.1\r\nHost: x\r\n\r\n");
+    atenderConexaoHTTP(canal, eco);
+    const std::string& enviado = canal.enviado();
+    const auto primeira = enviado.find("\r\n\r\nGET /a 1");
+    const auto segunda = enviado.find("\r\n\r\nGET /b c -");
+    EXPECT_TRUE(enviado.starts_with("HTTP/1.1 200 OK\r\n")) << enviado;
+    ASSERT_NE(primeira, std::string::npos) << enviado;
+    ASSERT_NE(segunda, std::string::npos) << enviado;
+    EXPECT_LT(primeira, segunda);
+    EXPECT_TRUE(enviado.ends_with("GET /b c -")) << enviado;
+}
+
+TEST(ConexaoHTTP, AlvoMalFormadoEncerraComUm400) {
+    apoio::CanalMemoria canal("GET sem-barra HTTP/1.1\r\nHost: x\r\n\r\nGET /a HTTP/1.1\r\nHost: x\r\n\r\n");
+    atenderConexaoHTTP(canal, eco);
+    EXPECT_TRUE(canal.enviado().starts_with("HTTP/1.1 400 Bad Request\r\n")) << canal.enviado();
+    EXPECT_TRUE(canal.enviado().ends_with("\r\n\r\n400 Bad Request")) << canal.enviado();
 }

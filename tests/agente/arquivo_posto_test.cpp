@@ -1,0 +1,44 @@
+#include "agente/arquivo_posto.hpp"
+
+#include <gtest/gtest.h>
+
+using agente::ArquivoPosto;
+
+TEST(ArquivoPosto, FormaEscrita) {
+    const ArquivoPosto a{"wss://s/a<b>", {0x00, 0xff, 0x10, 0x20}};
+    EXPECT_EQ(agente::escreverArquivoPosto(a),
+              "{\n  \"url\": \"wss://s/a\\u003cb\\u003e\",\n  \"token_cifrado\": \"AP8QIA==\"\n}");
+    EXPECT_EQ(agente::escreverArquivoPosto({}), "{\n  \"url\": \"\",\n  \"token_cifrado\": \"\"\n}");
+}
+
+TEST(ArquivoPosto, Leitura) {
+    struct Caso {
+        std::string texto;
+        std::optional<ArquivoPosto> esperado;
+    };
+    const Caso casos[] = {
+        {R"({"url": "ws://a", "token_cifrado": "AP8QIA=="})",
+         ArquivoPosto{"ws://a", {0x00, 0xff, 0x10, 0x20}}},
+        {R"({"URL": "ws://a", "Token_Cifrado": null, "outra": [1]})", ArquivoPosto{"ws://a", {}}},
+        {R"({"url": "ws://a", "url": "ws://b", "token_cifrado": ""})", ArquivoPosto{"ws://b", {}}},
+        {R"({})", ArquivoPosto{}},
+        {R"({"url": "ws://a", "token_cifrado": "AP8QI"})", std::nullopt},
+        {R"({"token_cifrado": "não é base64"})", std::nullopt},
+        {R"({"url": 5})", std::nullopt},
+        {R"(["url"])", std::nullopt},
+        {R"({"url": "ws://a"} {})", std::nullopt},
+        {"{\"url\": \"ws://\xff\"}", std::nullopt},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(agente::lerArquivoPosto(c.texto), c.esperado) << c.texto;
+}
+
+TEST(ArquivoPosto, OQueSeEscreveSeLeDeVolta) {
+    std::vector<std::uint8_t> todosOsBytes;
+    for (int b = 0; b < 256; ++b)
+        todosOsBytes.push_back(static_cast<std::uint8_t>(b));
+    for (const ArquivoPosto& a : {ArquivoPosto{}, ArquivoPosto{" ws://ação\n\"&\" ", todosOsBytes},
+                                  ArquivoPosto{"wss://s", {1}}, ArquivoPosto{"", {1, 2}}}) {
+        EXPECT_EQ(agente::lerArquivoPosto(agente::escreverArquivoPosto(a)), a) << a.url;
+    }
+}
