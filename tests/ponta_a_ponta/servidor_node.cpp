@@ -1,5 +1,7 @@
 #include "servidor_node.hpp"
 
+#include <algorithm>
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -80,6 +82,11 @@ std::string ServidorNode::proximaLinha(std::chrono::steady_clock::time_point lim
 }
 
 boost::json::object ServidorNode::esperar(const std::string& nome, std::chrono::milliseconds limite) {
+    return esperarUmDe({nome}, limite);
+}
+
+boost::json::object ServidorNode::esperarUmDe(const std::vector<std::string>& nomes,
+                                              std::chrono::milliseconds limite) {
     const auto ate = std::chrono::steady_clock::now() + limite;
     for (;;) {
         const std::string linha = proximaLinha(ate);
@@ -87,7 +94,10 @@ boost::json::object ServidorNode::esperar(const std::string& nome, std::chrono::
         boost::system::error_code ec;
         auto v = boost::json::parse(linha, ec);
         if (ec || !v.is_object()) continue;
-        if (v.as_object()["evento"] == nome.c_str()) return v.as_object();
+        const auto* evento = v.as_object().if_contains("evento");
+        if (evento != nullptr && evento->is_string() &&
+            std::ranges::find(nomes, std::string_view(evento->get_string())) != nomes.end())
+            return v.as_object();
     }
 }
 

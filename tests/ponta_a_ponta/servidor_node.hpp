@@ -26,6 +26,9 @@ class ServidorNode {
     // arrives within the limit.
     boost::json::object esperar(const std::string& nome,
                                 std::chrono::milliseconds limite = std::chrono::seconds(10));
+    // The same for the next event named any of `nomes`.
+    boost::json::object esperarUmDe(const std::vector<std::string>& nomes,
+                                    std::chrono::milliseconds limite = std::chrono::seconds(10));
     void comando(const std::string& linha);
 
   private:

@@ -17,8 +17,8 @@ TEST_F(PostoOnline, QuedaNoMeioDaCapturaNaoPerdeOPedido) {
     std::this_thread::sleep_for(1s);  // the request reaches the station and its capture starts
     node->comando("fechar 1001 servidor reiniciando");
     ASSERT_FALSE(node->esperar("sessao", 20s).empty()) << "o posto não voltou a conectar";
-    EXPECT_EQ(entregarDedo().value_or(""), "queda-1") << "o pedido da sessão anterior se perdeu\n" << log();
-    EXPECT_EQ(capturar("depois-1").value_or(""), "depois-1");
+    EXPECT_EQ(idDaCaptura(entregarDedo()), "queda-1") << "o pedido da sessão anterior se perdeu\n" << log();
+    EXPECT_EQ(capturar("depois-1"), "depois-1");
 }
 
 // A message the station cannot take ends that session with the close status for it; the station
@@ -62,7 +62,7 @@ TEST_F(PostoOnline, ServidorReiniciado) {
     EXPECT_NE(teste::esperarSituacao("online", 1s).Situacao, "servico_parado");
     node.emplace(std::vector<std::string>{"--token", kToken, "--porta", porta});
     ASSERT_FALSE(node->esperar("sessao", 30s).empty()) << "o posto não voltou ao servidor reiniciado";
-    EXPECT_EQ(capturar("reinicio-1").value_or(""), "reinicio-1");
+    EXPECT_EQ(capturar("reinicio-1"), "reinicio-1");
 }
 
 // A device error during a capture, then the reader unplugged during another: each request is answered
@@ -77,7 +77,7 @@ TEST_F(PostoOnline, ErroDoDispositivoELeitorRemovido) {
         return evento.empty() ? std::string() : std::string(evento.at("pedido_id").as_string());
     };
     EXPECT_EQ(erroNaCaptura("erro-1", -2), "erro-1");
-    EXPECT_EQ(capturar("depois-do-erro").value_or(""), "depois-do-erro") << log();
+    EXPECT_EQ(capturar("depois-do-erro"), "depois-do-erro") << log();
     EXPECT_EQ(erroNaCaptura("removido-1", -5), "removido-1");
     EXPECT_EQ(teste::esperarSituacao("online").Situacao, "online");
     node->comando("capturar sem-leitor");
@@ -94,7 +94,7 @@ TEST_F(PostoOnline, SegundaInstanciaDoServicoSaiComCodigo1) {
     EXPECT_EQ(r.codigo, 1) << r.erros;
     EXPECT_NE(log().find("não foi possível abrir o pipe local: "), std::string::npos) << log();
     EXPECT_EQ(agente::novoClienteLocal().Estado().Situacao, "online");
-    EXPECT_EQ(capturar("segundo-1").value_or(""), "segundo-1");
+    EXPECT_EQ(capturar("segundo-1"), "segundo-1");
 }
 
 // A station file naming the test server, without a token: the service pairs.

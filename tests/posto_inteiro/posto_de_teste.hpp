@@ -61,22 +61,29 @@ class PostoDeTeste : public ::testing::Test {
         return tudo.substr(inicio + 1);
     }
 
-    // Puts the finger on the reader until the server receives a capture; the request's id, or nothing.
-    std::optional<std::string> entregarDedo() {
-        auto captura = std::async(std::launch::async,
-                                  [this] { return node->esperar("captura", std::chrono::seconds(30)); });
+    // Puts the finger on the reader until the server gets the answer to the pending request: its event
+    // ("captura", or "erro_captura" when the reading failed), or an empty object when none came.
+    boost::json::object entregarDedo() {
+        auto resposta = std::async(std::launch::async, [this] {
+            return node->esperarUmDe({"captura", "erro_captura"}, std::chrono::seconds(30));
+        });
         leitor.entregar(
-            imagem, [&] { return captura.wait_for(std::chrono::seconds(0)) != std::future_status::ready; },
+            imagem, [&] { return resposta.wait_for(std::chrono::seconds(0)) != std::future_status::ready; },
             std::chrono::seconds(30));
-        const auto evento = captura.get();
-        if (evento.empty()) return std::nullopt;
+        return resposta.get();
+    }
+
+    // The request id of a capture the server received; empty for anything else.
+    static std::string idDaCaptura(const boost::json::object& evento) {
+        const auto* nome = evento.if_contains("evento");
+        if (nome == nullptr || *nome != "captura") return "";
         return std::string(evento.at("pedido_id").as_string());
     }
 
-    // The server asks for capture `id` and the finger comes.
-    std::optional<std::string> capturar(const std::string& id) {
+    // The server asks for capture `id` and the finger comes; the id of the capture received.
+    std::string capturar(const std::string& id) {
         node->comando("capturar " + id);
-        return entregarDedo();
+        return idDaCaptura(entregarDedo());
     }
 
     apoio::PastaTemporaria pasta;

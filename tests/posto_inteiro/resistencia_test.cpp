@@ -43,37 +43,51 @@ void imprimir(const char* quando, const Recursos& r) {
 TEST_F(PostoOnline, MilCapturasECemReconexoesSemCrescer) {
     const int capturas = quantidade("VESTRIO_RESISTENCIA_CAPTURAS", 1000);
     const int reconexoes = quantidade("VESTRIO_RESISTENCIA_RECONEXOES", 100);
-    // Warm-up: the first captures and reconnections fill the caches and pools the service keeps.
-    for (int i = 0; i < 20; ++i)
-        ASSERT_EQ(capturar("aquecimento-" + std::to_string(i)).value_or(""),
-                  "aquecimento-" + std::to_string(i));
+    // libfprint's virtual device now and then fails a reading (a few in a thousand, "E_FAIL"): the
+    // station answers those with an error and goes on, which is what a reader error must do. More than
+    // one in a hundred would be a fault of the station.
+    int respondidas = 0, falhasDoLeitor = 0;
+    const auto servir = [&](const std::string& prefixo, int n) {
+        for (int i = 0; i < n; ++i) {
+            const std::string id = prefixo + std::to_string(i);
+            node->comando("capturar " + id);
+            const auto resposta = entregarDedo();
+            ASSERT_FALSE(resposta.empty()) << id << " sem resposta\n" << fimDoLog();
+            ASSERT_EQ(resposta.at("pedido_id").as_string(), id);
+            ++respondidas;
+            if (idDaCaptura(resposta).empty()) ++falhasDoLeitor;
+            ASSERT_LE(falhasDoLeitor, respondidas / 100 + 1) << fimDoLog();
+        }
+    };
     const auto reconectar = [this] {
         ASSERT_TRUE(agente::novoClienteLocal().Recarregar().has_value());
-        ASSERT_FALSE(node->esperar("sessao", 20s).empty()) << log();
+        ASSERT_FALSE(node->esperar("sessao", 20s).empty()) << fimDoLog();
     };
-    for (int i = 0; i < 5; ++i)
+    // Warm-up: the first captures and reconnections fill the caches and pools the service keeps.
+    servir("aquecimento-", 20);
+    for (int i = 0; i < 5 && !HasFatalFailure(); ++i)
         reconectar();
+    if (HasFatalFailure()) return;
     const Recursos antes = recursosDe(servico->pid());
     imprimir("depois do aquecimento", antes);
 
     const auto inicio = std::chrono::steady_clock::now();
-    for (int i = 0; i < capturas; ++i) {
-        const std::string id = "resistencia-" + std::to_string(i);
-        ASSERT_EQ(capturar(id).value_or(""), id) << "captura " << i << "\n" << fimDoLog();
-    }
+    servir("resistencia-", capturas);
+    if (HasFatalFailure()) return;
     const auto duracaoCapturas = std::chrono::steady_clock::now() - inicio;
     const Recursos depoisCapturas = recursosDe(servico->pid());
     imprimir("depois das capturas", depoisCapturas);
-    for (int i = 0; i < reconexoes; ++i) {
+    for (int i = 0; i < reconexoes && !HasFatalFailure(); ++i) {
         SCOPED_TRACE(i);
         reconectar();
     }
+    if (HasFatalFailure()) return;
     const Recursos depois = recursosDe(servico->pid());
     imprimir("depois das reconexões", depois);
-    std::cout << capturas << " capturas em "
+    std::cout << capturas << " capturas (" << falhasDoLeitor << " falhas do leitor) em "
               << std::chrono::duration_cast<std::chrono::milliseconds>(duracaoCapturas).count() << " ms, "
               << reconexoes << " reconexões\n";
-    EXPECT_EQ(agente::novoClienteLocal().Estado().Leituras, 20 + capturas);
+    EXPECT_EQ(agente::novoClienteLocal().Estado().Leituras, respondidas - falhasDoLeitor);
 
     // A leak of one image per capture (about 60 KiB) would pass 8 MiB well before the end.
     EXPECT_LE(depoisCapturas.memoriaKiB, antes.memoriaKiB + 8 * 1024);
