@@ -81,6 +81,7 @@ Pontuacao Comparador::comparar(const TemplateBusca& candidata) const {
         if (primeira || p.bruta > melhor.bruta) melhor = p;
         primeira = false;
     }
+    melhor.moldada = moldarPontuacao(melhor.bruta);
     melhor.raizes = static_cast<int>(r.raizes.size());
     return melhor;
 }
