@@ -71,6 +71,7 @@ void listarRaizes(const IndiceArestas& indice, const TemplateBusca& sonda, const
 Comparador::Comparador(TemplateBusca sonda) : sonda_(std::move(sonda)), indice_(sonda_) {}
 
 Pontuacao Comparador::comparar(const TemplateBusca& candidata) const {
+    candidata.antecipar();
     thread_local Rascunho r;
     listarRaizes(indice_, sonda_, candidata, r);
     r.pareamento.iniciar(sonda_, candidata);
