@@ -1,9 +1,11 @@
 // A minutia's star laid out for four-wide SSE2 comparison: which of its edges match a given edge
-// within the length and angle tolerances, as a bit mask in star order.
+// within the length and angle tolerances, as a bit mask in star order. Most edges match none: a
+// coarse grid of the angle pairs the star can reach turns those away before any exact test.
 #pragma once
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -23,6 +25,7 @@ class EstrelaVetorial {
     // Bit k set when edge k of the star is compatible with `aresta` (edge k first, `aresta` second
     // in the directed angle differences).
     std::uint32_t compativeis(const FormaAresta& aresta) const {
+        if (((grade_[celula(aresta.anguloReferencia)] >> celula(aresta.anguloVizinho)) & 1u) == 0) return 0;
         const __m128i minimo = _mm_set1_epi32(aresta.comprimento - toleranciaDistancia - 1);
         const __m128i maximo = _mm_set1_epi32(aresta.comprimento + toleranciaDistancia + 1);
         const __m128 ref = _mm_set1_ps(aresta.anguloReferencia);
@@ -47,6 +50,17 @@ class EstrelaVetorial {
     }
 
   private:
+    // Cells of the angle grid per axis, each 2π / 32 wide.
+    static constexpr int celulasGrade = 32;
+
+    // The grid cell of an angle in [0, 2π).
+    static int celula(float angulo) {
+        constexpr float escala = static_cast<float>(celulasGrade / angulos::pi2);
+        return std::min(static_cast<int>(angulo * escala), celulasGrade - 1);
+    }
+    // The cells of the angles within tolerance of `angulo` (with a margin for rounding), one bit each.
+    static std::uint32_t celulasAoAlcance(float angulo);
+
     // Per lane: the directed difference a − b, wrapped into [0, 2π), within the tolerance of 0 or 2π.
     static __m128 dentro(__m128 a, __m128 b) {
         const __m128 r = _mm_sub_ps(a, b);
@@ -62,6 +76,8 @@ class EstrelaVetorial {
     std::array<std::int32_t, grupos> maiores_;
     alignas(16) std::array<float, capacidade> referencias_{};
     alignas(16) std::array<float, capacidade> vizinhas_{};
+    // Per reference-angle cell, the neighbour-angle cells that some edge of the star can match.
+    std::array<std::uint32_t, celulasGrade> grade_{};
 };
 
 }  // namespace motor

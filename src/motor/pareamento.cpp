@@ -28,7 +28,7 @@ constexpr double planuraAngulo = 0.27;
 
 // The queue's order on equal distances decides which pair joins the tree, so the heap follows one
 // fixed sift rule rather than whatever a library heap does.
-void Pareamento::empilhar(const ParMinucias& p) {
+void Pareamento::empilhar(const ParFila& p) {
     std::size_t k = fila_.size();
     fila_.push_back(p);
     while (k > 0) {
@@ -40,9 +40,9 @@ void Pareamento::empilhar(const ParMinucias& p) {
     fila_[k] = p;
 }
 
-ParMinucias Pareamento::desempilhar() {
-    const ParMinucias topo = fila_.front();
-    const ParMinucias x = fila_.back();
+Pareamento::ParFila Pareamento::desempilhar() {
+    const ParFila topo = fila_.front();
+    const ParFila x = fila_.back();
     fila_.pop_back();
     const std::size_t n = fila_.size();
     if (n > 0) {
@@ -59,45 +59,58 @@ ParMinucias Pareamento::desempilhar() {
     return topo;
 }
 
-void Pareamento::acrescentar(const ParMinucias& p) {
+void Pareamento::acrescentar(int sonda, int candidata) {
     const int i = static_cast<int>(arvore_.size());
-    arvore_.push_back(p);
-    porSonda_[static_cast<std::size_t>(p.sonda)] = i;
-    porCandidata_[static_cast<std::size_t>(p.candidata)] = i;
+    arvore_.push_back({sonda, candidata, 0});
+    porSonda_[static_cast<std::size_t>(sonda)] = i;
+    porCandidata_[static_cast<std::size_t>(candidata)] = i;
 }
 
 // An edge whose both ends are already paired with each other confirms the tree: it counts for both
 // its end pairs. Any other conflicting edge is dropped.
-void Pareamento::apoiar(const ParMinucias& p) {
+void Pareamento::apoiar(const ParFila& p) {
     const int i = porSonda_[static_cast<std::size_t>(p.sonda)];
     if (i < 0 || arvore_[static_cast<std::size_t>(i)].candidata != p.candidata) return;
     ++arvore_[static_cast<std::size_t>(i)].arestasApoio;
-    ++arvore_[static_cast<std::size_t>(porSonda_[static_cast<std::size_t>(p.sondaRef)])].arestasApoio;
+    ++arvore_[static_cast<std::size_t>(p.origem)].arestasApoio;
 }
 
-// Pairs of neighbours reached through edges of matching shape from the pair `ref`: new pairs enter
-// the queue, the others are checked as support.
-void Pareamento::coletar(const ParMinucias& ref) {
-    const std::size_t nc = candidata_->minucias().size();
-    const std::size_t chave =
-        static_cast<std::size_t>(ref.sonda) * nc + static_cast<std::size_t>(ref.candidata);
-    if (marcas_[chave] != comparacao_) {
-        const auto ps = sonda_->estrela(ref.sonda);
-        const EstrelaVetorial& vetorial = sonda_->estrelaVetorial(ref.sonda);
-        const std::uint32_t inicio = static_cast<std::uint32_t>(vizinhancas_.size());
-        for (const ArestaVizinha& ce : candidata_->estrela(ref.candidata)) {
-            for (std::uint32_t compativeis = vetorial.compativeis(ce.forma); compativeis != 0;
-                 compativeis &= compativeis - 1) {
-                const ArestaVizinha& pe = ps[static_cast<std::size_t>(std::countr_zero(compativeis))];
-                vizinhancas_.push_back({pe.vizinha, ce.vizinha, ce.forma.comprimento});
-            }
+// The neighbour pairs reached from (sonda, candidata) through edges of matching shape, in the order
+// of the candidate's star and, for each of its edges, of the probe's star.
+void Pareamento::listarVizinhanca(int sonda, int candidata, Faixa& faixa) {
+    const int distanciaInterna = arredondar(planuraDistancia * toleranciaDistancia);
+    const float anguloInterno = static_cast<float>(planuraAngulo * static_cast<double>(toleranciaAngulo));
+    const auto ps = sonda_->estrela(sonda);
+    const EstrelaVetorial& vetorial = sonda_->estrelaVetorial(sonda);
+    faixa.inicio = static_cast<std::uint32_t>(vizinhancas_.size());
+    for (const ArestaVizinha& ce : candidata_->estrela(candidata)) {
+        for (std::uint32_t compativeis = vetorial.compativeis(ce.forma); compativeis != 0;
+             compativeis &= compativeis - 1) {
+            const ArestaVizinha& pe = ps[static_cast<std::size_t>(std::countr_zero(compativeis))];
+            vizinhancas_.push_back(
+                {pe.vizinha, ce.vizinha, ce.forma.comprimento,
+                 std::max(distanciaInterna, std::abs(pe.forma.comprimento - ce.forma.comprimento)),
+                 std::max(anguloInterno,
+                          angulos::distanciaF(pe.forma.anguloReferencia, ce.forma.anguloReferencia)),
+                 std::max(anguloInterno,
+                          angulos::distanciaF(pe.forma.anguloVizinho, ce.forma.anguloVizinho))});
         }
-        faixas_[chave] = {inicio, static_cast<std::uint32_t>(vizinhancas_.size())};
-        marcas_[chave] = comparacao_;
     }
-    for (std::uint32_t i = faixas_[chave].inicio; i < faixas_[chave].fim; ++i) {
+    faixa.fim = static_cast<std::uint32_t>(vizinhancas_.size());
+    faixa.comparacao = comparacao_;
+}
+
+// Pairs of neighbours reached through edges of matching shape from the tree pair `ref`: new pairs
+// enter the queue, the others are checked as support.
+void Pareamento::coletar(int ref) {
+    const int sonda = arvore_[static_cast<std::size_t>(ref)].sonda;
+    const int candidata = arvore_[static_cast<std::size_t>(ref)].candidata;
+    Faixa& faixa = faixas_[static_cast<std::size_t>(sonda) * candidata_->minucias().size() +
+                           static_cast<std::size_t>(candidata)];
+    if (faixa.comparacao != comparacao_) listarVizinhanca(sonda, candidata, faixa);
+    for (std::uint32_t i = faixa.inicio; i < faixa.fim; ++i) {
         const Vizinhanca& v = vizinhancas_[i];
-        const ParMinucias q{v.sonda, v.candidata, ref.sonda, ref.candidata, v.distancia, 0};
+        const ParFila q{v.sonda, v.candidata, v.distancia, ref, i};
         if (porCandidata_[static_cast<std::size_t>(q.candidata)] < 0 &&
             porSonda_[static_cast<std::size_t>(q.sonda)] < 0) {
             empilhar(q);
@@ -111,34 +124,45 @@ void Pareamento::iniciar(const TemplateBusca& sonda, const TemplateBusca& candid
     sonda_ = &sonda;
     candidata_ = &candidata;
     const std::size_t pares = sonda.minucias().size() * candidata.minucias().size();
-    if (marcas_.size() < pares) {
-        marcas_.resize(pares);
-        faixas_.resize(pares);
-    }
+    if (faixas_.size() < pares) faixas_.resize(pares, Faixa{0, 0, 0});
+    porSonda_.assign(sonda.minucias().size(), -1);
+    porCandidata_.assign(candidata.minucias().size(), -1);
     vizinhancas_.clear();
     // Comparison numbers start at 1 (0 marks nothing); when they wrap, all marks are cleared.
     if (++comparacao_ == 0) {
-        std::fill(marcas_.begin(), marcas_.end(), 0u);
+        std::fill(faixas_.begin(), faixas_.end(), Faixa{0, 0, 0});
         comparacao_ = 1;
     }
 }
 
+// The root joins first; then, as long as the queue holds a pair whose minutiae are both free, the
+// nearest one joins. Queued pairs that lost a minutia to another pair are only checked as support.
 Pontuacao Pareamento::parear(int raizSonda, int raizCandidata) {
-    porSonda_.assign(sonda_->minucias().size(), -1);
-    porCandidata_.assign(candidata_->minucias().size(), -1);
     arvore_.clear();
-    fila_.clear();
-    empilhar({raizSonda, raizCandidata, raizSonda, raizCandidata, 0, 0});
-    do {
-        const ParMinucias p = desempilhar();
-        acrescentar(p);
-        coletar(p);
+    erroDistancia_ = 0;
+    erroAngulo_ = 0;
+    acrescentar(raizSonda, raizCandidata);
+    for (;;) {
+        coletar(static_cast<int>(arvore_.size()) - 1);
         while (!fila_.empty() && (porSonda_[static_cast<std::size_t>(fila_.front().sonda)] >= 0 ||
                                   porCandidata_[static_cast<std::size_t>(fila_.front().candidata)] >= 0)) {
             apoiar(desempilhar());
         }
-    } while (!fila_.empty());
-    return pontuar();
+        if (fila_.empty()) break;
+        const ParFila p = desempilhar();
+        const Vizinhanca& v = vizinhancas_[p.vizinhanca];
+        erroDistancia_ += v.erroDistancia;
+        erroAngulo_ += v.erroReferencia;
+        erroAngulo_ += v.erroVizinho;
+        acrescentar(p.sonda, p.candidata);
+    }
+    const Pontuacao r = pontuar();
+    // Only the tree's minutiae were marked: unmark them for the next root.
+    for (const ParMinucias& p : arvore_) {
+        porSonda_[static_cast<std::size_t>(p.sonda)] = -1;
+        porCandidata_[static_cast<std::size_t>(p.candidata)] = -1;
+    }
+    return r;
 }
 
 Pontuacao Pareamento::pontuar() const {
@@ -155,35 +179,20 @@ Pontuacao Pareamento::pontuar() const {
                      ? 1
                      : 0;
     }
-    const int distanciaInterna = arredondar(planuraDistancia * toleranciaDistancia);
-    const float anguloInterno = static_cast<float>(planuraAngulo * static_cast<double>(toleranciaAngulo));
-    int erroDistancia = 0;
-    float erroAngulo = 0;
-    for (std::size_t i = 1; i < arvore_.size(); ++i) {
-        const ParMinucias& p = arvore_[i];
-        const FormaAresta pe =
-            formaAresta(ms[static_cast<std::size_t>(p.sondaRef)], ms[static_cast<std::size_t>(p.sonda)]);
-        const FormaAresta ce = formaAresta(mc[static_cast<std::size_t>(p.candidataRef)],
-                                           mc[static_cast<std::size_t>(p.candidata)]);
-        erroDistancia += std::max(distanciaInterna, std::abs(pe.comprimento - ce.comprimento));
-        erroAngulo += std::max(anguloInterno, angulos::distanciaF(pe.anguloReferencia, ce.anguloReferencia));
-        erroAngulo += std::max(anguloInterno, angulos::distanciaF(pe.anguloVizinho, ce.anguloVizinho));
-    }
     const double fracao = 0.5 * (n / static_cast<double>(ms.size()) + n / static_cast<double>(mc.size()));
     const int potencialDistancia = toleranciaDistancia * std::max(0, n - 1);
     const double precisaoDistancia = potencialDistancia > 0
-                                         ? pesoPrecisaoDistancia * ((potencialDistancia - erroDistancia) /
+                                         ? pesoPrecisaoDistancia * ((potencialDistancia - erroDistancia_) /
                                                                     static_cast<double>(potencialDistancia))
                                          : 0;
     const float potencialAngulo = toleranciaAngulo * static_cast<float>(std::max(0, n - 1)) * 2;
     const double precisaoAngulo =
         potencialAngulo > 0
-            ? pesoPrecisaoAngulo * static_cast<double>((potencialAngulo - erroAngulo) / potencialAngulo)
+            ? pesoPrecisaoAngulo * static_cast<double>((potencialAngulo - erroAngulo_) / potencialAngulo)
             : 0;
     Pontuacao r;
     r.bruta = pesoPar * n + pesoFracao * fracao + pesoApoiado * apoiados + pesoAresta * (n + apoio) +
               pesoTipo * tipos + precisaoDistancia + precisaoAngulo;
-    r.moldada = moldarPontuacao(r.bruta);
     r.pares = n;
     r.apoio = apoio;
     return r;

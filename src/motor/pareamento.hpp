@@ -8,12 +8,10 @@
 
 namespace motor {
 
+// A pair of the tree, in the order pairs joined it.
 struct ParMinucias {
     int sonda = 0;
     int candidata = 0;
-    int sondaRef = 0;  // the pair this one was reached from
-    int candidataRef = 0;
-    int distancia = 0;     // queue priority: length of the edge that reached it
     int arestasApoio = 0;  // tree-external edges that confirm this pair
 };
 
@@ -32,39 +30,57 @@ class Pareamento {
     void iniciar(const TemplateBusca& sonda, const TemplateBusca& candidata);
 
     // Grows the tree from the root pair over the two templates' stars and returns its score
-    // (`raizes` left 0).
+    // (`moldada` and `raizes` left 0).
     Pontuacao parear(int raizSonda, int raizCandidata);
 
   private:
-    void empilhar(const ParMinucias& p);
-    ParMinucias desempilhar();
-    void acrescentar(const ParMinucias& p);
-    void coletar(const ParMinucias& ref);
-    void apoiar(const ParMinucias& p);
+    // Which neighbour pairs the stars of a (probe, candidate) pair agree on depends on that pair alone,
+    // and the trees of one comparison meet the same pairs again and again: each list is computed once
+    // per comparison, with what the pair adds to the tree's shape errors when it joins through that
+    // edge.
+    struct Vizinhanca {
+        int sonda;
+        int candidata;
+        int distancia;  // length of the candidate edge, the queue priority
+        int erroDistancia;
+        float erroReferencia;
+        float erroVizinho;
+    };
+    // The neighbour list of a pair: valid when `comparacao` is the current comparison number.
+    struct Faixa {
+        std::uint32_t comparacao;
+        std::uint32_t inicio;
+        std::uint32_t fim;
+    };
+    // A pair waiting in the queue: reached from tree pair `origem` over the edge of `vizinhanca`.
+    struct ParFila {
+        int sonda;
+        int candidata;
+        int distancia;
+        int origem;
+        std::uint32_t vizinhanca;
+    };
+
+    void empilhar(const ParFila& p);
+    ParFila desempilhar();
+    void acrescentar(int sonda, int candidata);
+    void coletar(int ref);
+    void listarVizinhanca(int sonda, int candidata, Faixa& faixa);
+    void apoiar(const ParFila& p);
     Pontuacao pontuar() const;
 
     const TemplateBusca* sonda_ = nullptr;
     const TemplateBusca* candidata_ = nullptr;
-    std::vector<ParMinucias> fila_;    // binary min-heap on distancia
+    std::vector<ParFila> fila_;        // binary min-heap on distancia
     std::vector<ParMinucias> arvore_;  // pairs in the order they joined
     std::vector<int> porSonda_;        // tree index per probe minutia, or -1
     std::vector<int> porCandidata_;
+    // The shape errors of the tree's edges, summed in the order the pairs joined.
+    int erroDistancia_ = 0;
+    float erroAngulo_ = 0;
 
-    // Which neighbour pairs the stars of a (probe, candidate) pair agree on depends on that pair alone,
-    // and the trees of one comparison meet the same pairs again and again: each list is computed once
-    // per comparison. `marcas_` holds, per pair, the comparison number its list was made in.
-    struct Vizinhanca {
-        int sonda;
-        int candidata;
-        int distancia;
-    };
-    struct Faixa {
-        std::uint32_t inicio;
-        std::uint32_t fim;
-    };
     std::uint32_t comparacao_ = 0;
-    std::vector<std::uint32_t> marcas_;
-    std::vector<Faixa> faixas_;
+    std::vector<Faixa> faixas_;  // per (probe, candidate) pair, probe-major
     std::vector<Vizinhanca> vizinhancas_;
 };
 

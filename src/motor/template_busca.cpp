@@ -68,6 +68,24 @@ TemplateBusca::TemplateBusca(int largura, int altura, std::vector<MinuciaInterna
     publicar("edge-table", *this);
 }
 
+namespace {
+
+template <class T>
+void anteciparLinhas(const std::vector<T>& v) {
+    constexpr std::size_t linha = 64;
+    const char* inicio = reinterpret_cast<const char*>(v.data());
+    const std::size_t bytes = v.size() * sizeof(T);
+    for (std::size_t i = 0; i < bytes; i += linha)
+        __builtin_prefetch(inicio + i);
+}
+
+}  // namespace
+
+void TemplateBusca::antecipar() const {
+    anteciparLinhas(arestas_);
+    anteciparLinhas(minucias_);
+}
+
 // Pairs (r, r + period) for growing periods, each period split into phases so that consecutive
 // look-ups start from minutiae far apart in the canonical order; all long edges come first.
 void TemplateBusca::listarArestasRaiz() {

@@ -48,6 +48,10 @@ class TemplateBusca {
                 arestas_.data() + inicioEstrela_[static_cast<std::size_t>(minucia) + 1]};
     }
 
+    // Hints the cache that the template is about to be compared as a candidate: its stars and
+    // minutiae are read in an order no hardware prefetcher guesses.
+    void antecipar() const;
+
   private:
     void listarArestasRaiz();
 

@@ -19,18 +19,23 @@ inline constexpr int binsAngulo = [] {
 
 // Evaluated without short-circuit branches: the outcome is unpredictable, so selects and bitwise
 // operations are cheaper than jumps.
+// The directed difference a − b is wrapped into [0, 2π) by adding 2π when negative: both outcomes
+// are tested and the sign picks one.
 inline bool angulosCompativeis(float a, float b) {
     const float r = a - b;
     const float ajustado = r + angulos::pi2F;
-    const float d = r < 0 ? ajustado : r;
-    return (d <= toleranciaAngulo) | (d >= complementoTolerancia);
+    const bool negativa = r < 0;
+    const bool direta = (r <= toleranciaAngulo) | (r >= complementoTolerancia);
+    const bool somada = (ajustado <= toleranciaAngulo) | (ajustado >= complementoTolerancia);
+    return (negativa & somada) | (!negativa & direta);
 }
 
+// Likewise without short-circuit branches.
 inline bool formasCompativeis(const FormaAresta& a, const FormaAresta& b) {
     const int dc = a.comprimento - b.comprimento;
-    return dc <= toleranciaDistancia && -dc <= toleranciaDistancia &&
-           angulosCompativeis(a.anguloReferencia, b.anguloReferencia) &&
-           angulosCompativeis(a.anguloVizinho, b.anguloVizinho);
+    const bool referencia = angulosCompativeis(a.anguloReferencia, b.anguloReferencia);
+    const bool vizinho = angulosCompativeis(a.anguloVizinho, b.anguloVizinho);
+    return (dc <= toleranciaDistancia) & (-dc <= toleranciaDistancia) & referencia & vizinho;
 }
 
 inline int binAngulo(float a) {
