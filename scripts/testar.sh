@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Every test of the project, from a fresh clone: installs what is missing, then builds and tests the
-# Linux build, the sanitizer build and the Windows cross build (its tests run under Wine).
+# Linux build, the sanitizer builds (AddressSanitizer with UndefinedBehaviorSanitizer for every test,
+# ThreadSanitizer for the concurrency tests), short fuzzing runs, and the Windows cross build (its tests
+# run under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +24,11 @@ etapa "Linux com AddressSanitizer e UndefinedBehaviorSanitizer"
 cmake --preset linux-asan
 cmake --build --preset linux-asan
 ctest --preset linux-asan
+
+etapa "Testes de concorrência com ThreadSanitizer"
+cmake --preset linux-tsan
+cmake --build --preset linux-tsan --target testes_agente testes_ligacao testes_api_local testes_plataforma
+ctest --preset linux-tsan
 
 etapa "Fuzzing curto (libFuzzer)"
 # Runs target fuzz_NOME for SEGUNDOS on its corpus in build/fuzz and its seeds in tests/fuzz; further
