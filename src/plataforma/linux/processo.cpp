@@ -3,6 +3,7 @@
 #include "plataforma/processo.hpp"
 
 #include <gtk/gtk.h>
+#include <openssl/crypto.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,11 @@ nucleo::Status relancarComPkexec(std::vector<std::string> partes) {
 
 class ProcessoLinux final : public Processo {
   public:
+    // The process ends without waiting for its station, session and capture threads, which may still be
+    // inside OpenSSL: its clean-up at exit would free state they are using. The system takes everything
+    // back at exit instead.
+    ProcessoLinux() { OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr); }
+
     bool iniciadoComoServico() override {
         return std::getenv("INVOCATION_ID") != nullptr && !isatty(STDIN_FILENO);
     }
