@@ -38,11 +38,8 @@ linhas = []
 def linha(figura, valor, meta=""):
     linhas.append((figura, valor, meta))
 
-agente = [b for b in bench("agente.json") if b.get("run_type") == "iteration"]
-for b in agente:
-    arg = b["name"].split("/")[1]
-    rotulo = "heap do glibc ajustado" if arg == "1" else "heap padrão"
-    linha(f"captura: \"capturar\" até o quadro \"captura\" no fio, 400x400 ({rotulo})",
+for b in bench("agente.json"):
+    linha("captura: \"capturar\" até o quadro \"captura\" no fio, 400x400",
           f"{b['real_time']:.0f} µs", "< 1 ms")
 
 captura = [b for b in bench("captura.json") if b.get("aggregate_name") == "median"]
@@ -76,7 +73,9 @@ ocioso = texto("ocioso.txt")
 rss = re.search(r"memória residente: (\d+) kB", ocioso).group(1)
 cpu = re.search(r"CPU: (\d+) ms", ocioso).group(1)
 trocas = re.search(r"trocas de contexto \(todas as threads\): (\d+)", ocioso).group(1)
+anonima = re.search(r"memória anônima[^:]*: (\d+) kB", ocioso).group(1)
 linha("serviço ocioso conectado: memória residente", f"{rss} kB", "< 6 MB")
+linha("serviço ocioso conectado: memória anônima (sem o código das bibliotecas)", f"{anonima} kB")
 linha("serviço ocioso conectado: CPU e trocas de contexto em 61 s", f"{cpu} ms, {trocas} trocas",
       "só os pings de 30 s")
 

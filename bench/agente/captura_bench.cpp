@@ -2,7 +2,6 @@
 // socket (not decoded), with a capture function that returns a 400x400 fingerprint-like PNG at once: the
 // agent's base64, JSON and one write.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <png.h>
 #include <sys/resource.h>
 
@@ -11,6 +10,7 @@
 #include <random>
 
 #include "agente/agente.hpp"
+#include "plataforma/processo.hpp"
 #include "servidor_ws.hpp"
 
 namespace {
@@ -58,14 +58,7 @@ std::vector<std::uint8_t> pngDeDigital(int lado) {
     return saida;
 }
 
-// Argument 1: glibc keeps freed buffers of up to 1 MiB in its heap (mmap threshold 1 MiB, trim threshold
-// 4 MiB) instead of returning them to the system, so that every answer does not fault in fresh pages for
-// its base64 and JSON texts. Runs after argument 0, since the setting stays for the process.
 void CapturarAteQuadroCaptura(benchmark::State& state) {
-    if (state.range(0) == 1) {
-        mallopt(M_MMAP_THRESHOLD, 1 << 20);
-        mallopt(M_TRIM_THRESHOLD, 4 << 20);
-    }
     const auto png = pngDeDigital(400);
     std::promise<teste::SessaoServidor*> sessao;
     std::promise<void> fim;
@@ -109,13 +102,15 @@ void CapturarAteQuadroCaptura(benchmark::State& state) {
     cancelar();
     rodando.get();
 }
-BENCHMARK(CapturarAteQuadroCaptura)
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0);
+BENCHMARK(CapturarAteQuadroCaptura)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// With the process settings of the executable itself.
+int main(int argc, char** argv) {
+    plataforma::prepararProcesso();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

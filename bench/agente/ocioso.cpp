@@ -3,12 +3,14 @@
 #include <iostream>
 
 #include "agente/agente.hpp"
+#include "plataforma/processo.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "uso: " << argv[0] << " URL TOKEN\n";
         return 2;
     }
+    plataforma::prepararProcesso();
     agente::Agente a(
         argv[1], argv[2],
         [] { return nucleo::Resultado<agente::PNGCapturado>(nucleo::falha(nucleo::Erro("sem leitor"))); },

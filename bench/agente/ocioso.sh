@@ -36,11 +36,13 @@ t1=$(trocas); c1=$(cpu)
 rss=$(awk '/VmRSS/ {print $2}' /proc/$agente_pid/status)
 hwm=$(awk '/VmHWM/ {print $2}' /proc/$agente_pid/status)
 privada=$(awk '/^Private_(Clean|Dirty):/ {s += $2} END {print s}' /proc/$agente_pid/smaps_rollup)
+anonima=$(awk '/^Anonymous:/ {print $2}' /proc/$agente_pid/smaps_rollup)
 bibliotecas=$(awk '$6 ~ /\.so/ {print $6}' /proc/$agente_pid/maps | sort -u | wc -l)
 threads=$(ls /proc/$agente_pid/task | wc -l)
 tique=$(getconf CLK_TCK)
 echo "$papel ocioso conectado (61 s medidos):"
 echo "  memória residente: ${rss} kB (pico ${hwm} kB), dos quais privados ${privada} kB"
+echo "  memória anônima (a do próprio processo, sem o código das bibliotecas): ${anonima} kB"
 echo "  bibliotecas compartilhadas mapeadas: ${bibliotecas}"
 echo "  threads: ${threads}"
 echo "  CPU: $(( (c1 - c0) * 1000 / tique )) ms"

@@ -31,6 +31,9 @@ class Processo {
 
 Processo& processoAtual();
 
+// Process-wide settings the executable runs with, made once at the start of `main`, before any thread.
+void prepararProcesso();
+
 // The command-line arguments after the program path, in UTF-8.
 std::vector<std::string> argumentosDoProcesso(int argc, char** argv);
 

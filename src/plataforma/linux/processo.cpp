@@ -3,6 +3,7 @@
 #include "plataforma/processo.hpp"
 
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <openssl/crypto.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -65,11 +66,6 @@ nucleo::Status relancarComPkexec(std::vector<std::string> partes) {
 
 class ProcessoLinux final : public Processo {
   public:
-    // The process ends without waiting for its station, session and capture threads, which may still be
-    // inside OpenSSL: its clean-up at exit would free state they are using. The system takes everything
-    // back at exit instead.
-    ProcessoLinux() { OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr); }
-
     bool iniciadoComoServico() override {
         return std::getenv("INVOCATION_ID") != nullptr && !isatty(STDIN_FILENO);
     }
@@ -111,6 +107,19 @@ class ProcessoLinux final : public Processo {
 Processo& processoAtual() {
     static ProcessoLinux p;
     return p;
+}
+
+void prepararProcesso() {
+    // The process ends without waiting for its station, session and capture threads, which may still be
+    // inside OpenSSL: its clean-up at exit would free state they are using. The system takes everything
+    // back at exit instead.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    // Every capture answer allocates a few buffers of 100-500 kB (the image, its base64, the message).
+    // With glibc's defaults they are mapped and handed back to the system each time, and every answer
+    // pays for faulting in fresh pages again (about 1.4 ms of a 1.7 ms answer). Buffers up to 1 MiB come
+    // from the heap instead, and up to 4 MiB of freed memory stays there for the next answer.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 4 << 20);
 }
 
 std::vector<std::string> argumentosDoProcesso(int argc, char** argv) {

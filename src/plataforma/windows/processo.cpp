@@ -153,6 +153,9 @@ Processo& processoAtual() {
     return p;
 }
 
+// The Windows heap and SChannel need no process-wide setting.
+void prepararProcesso() {}
+
 std::vector<std::string> argumentosDoProcesso(int, char**) {
     int n = 0;
     LPWSTR* lista = CommandLineToArgvW(GetCommandLineW(), &n);
