@@ -1,12 +1,15 @@
 // The real Vestrio.exe in Wine's service manager, from installation to removal: it starts, answers the
 // local API on its pipe, stops when asked, a second installation from another folder points the service
-// at that copy, and removal deletes the service but keeps the station file and the log.
+// at that copy, and removal deletes the service but keeps the station file and the log. And the whole
+// station as a service: paired with a server, serving its capture requests from the test winbio.dll.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <userenv.h>
 
 #include <chrono>
+#include <fstream>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -16,7 +19,12 @@
 #include "agente/servico.hpp"
 #include "ambiente.hpp"
 #include "executar_programa.hpp"
+#include "hub/mensagem.hpp"
+#include "imagem_digital.hpp"
+#include "nucleo/base64.hpp"
 #include "plataforma/arquivos.hpp"
+#include "plataforma/png.hpp"
+#include "plataforma/registro_bir.hpp"
 #include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 #include "servidor_ws.hpp"
@@ -102,17 +110,93 @@ std::string programDataDosServicos() {
     return valor;
 }
 
-// The local API's answer once the service has opened its pipe (it starts a moment after the manager
-// reports it running).
-agente::Estado estadoPeloPipe() {
+// The local API's answer once `pronto` accepts it (or the last one after 30 s).
+agente::Estado estadoPeloPipe(const std::function<bool(const agente::Estado&)>& pronto) {
     const auto fim = std::chrono::steady_clock::now() + 30s;
     agente::Estado e = agente::novoClienteLocal().Estado();
-    while (e.Situacao == "servico_parado" && std::chrono::steady_clock::now() < fim) {
+    while (!pronto(e) && std::chrono::steady_clock::now() < fim) {
         std::this_thread::sleep_for(200ms);
         e = agente::novoClienteLocal().Estado();
     }
     return e;
 }
+
+// Once the service has opened its pipe (a moment after the manager reports it running).
+agente::Estado estadoPeloPipe() {
+    return estadoPeloPipe([](const agente::Estado& e) { return e.Situacao != "servico_parado"; });
+}
+
+// The biometric server's side of a pairing and of the captures that follow: the connection that asks to
+// pair gets `kCodigo`, and the token once the test calls `mandarToken` (after seeing the code on the
+// station); the session that opens with that token is asked for `pedidos` in turn, and the answers are
+// handed to the test.
+class ServidorQuePareia {
+  public:
+    static constexpr const char* kCodigo = "731904";
+    static constexpr const char* kToken = "tk-windows";
+
+    explicit ServidorQuePareia(std::vector<std::string> pedidos)
+        : pedidos_(std::move(pedidos)), ws_([this](teste::SessaoServidor& s) { atender(s); }) {}
+
+    std::string url() const { return ws_.url(); }
+    void mandarToken() { token_.set_value(); }
+    std::future<std::vector<hub::Mensagem>> respostas() { return respostas_.get_future(); }
+
+  private:
+    void atender(teste::SessaoServidor& s) {
+        const auto abertura = hub::decodificar(s.ler().value_or(""));
+        if (!abertura) return;
+        if (abertura->Tipo == "parear") {
+            s.enviar(std::string(R"({"tipo":"codigo","codigo":")") + kCodigo + "\"}");
+            if (tokenLiberado_.wait_for(60s) != std::future_status::ready) return;
+            s.enviar(std::string(R"({"tipo":"pareado","token":")") + kToken + "\"}");
+            s.ler();
+            return;
+        }
+        if (abertura->Token != kToken || atendida_.exchange(true)) return;
+        std::vector<hub::Mensagem> recebidas;
+        for (const std::string& id : pedidos_) {
+            s.enviar(R"({"tipo":"capturar","pedido_id":")" + id + "\"}");
+            const auto m = hub::decodificar(s.ler().value_or(""));
+            if (!m) break;
+            recebidas.push_back(*m);
+        }
+        respostas_.set_value(std::move(recebidas));
+        while (s.ler()) {
+        }
+    }
+
+    std::vector<std::string> pedidos_;
+    std::promise<void> token_;
+    std::shared_future<void> tokenLiberado_ = token_.get_future().share();
+    std::promise<std::vector<hub::Mensagem>> respostas_;
+    std::atomic<bool> atendida_ = false;
+    teste::ServidorWS ws_;  // last: its sessions end before the rest goes
+};
+
+// The test winbio.dll in the system directory for the life of the object; taken out again unless it was
+// there before.
+class WinBioDeTeste {
+  public:
+    WinBioDeTeste() {
+        wchar_t sistema[MAX_PATH];
+        GetSystemDirectoryW(sistema, MAX_PATH);
+        destino_ = std::filesystem::path(sistema) / "winbio.dll";
+        jaEstava_ = std::filesystem::exists(destino_);
+        std::filesystem::copy_file(VESTRIO_WINBIO_TESTE, destino_,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    ~WinBioDeTeste() {
+        std::error_code ec;
+        if (!jaEstava_) std::filesystem::remove(destino_, ec);
+    }
+    WinBioDeTeste(const WinBioDeTeste&) = delete;
+    WinBioDeTeste& operator=(const WinBioDeTeste&) = delete;
+
+  private:
+    std::filesystem::path destino_;
+    bool jaEstava_ = false;
+};
 
 }  // namespace
 
@@ -192,4 +276,76 @@ TEST(ServicoNoWindows, InstalaAtendePeloPipeParaAtualizaERemove) {
     EXPECT_TRUE(std::filesystem::exists(agente::caminhoConfigPosto()));
     EXPECT_TRUE(std::filesystem::exists(agente::caminhoLog())) << arquivosDaPasta(agente::pastaDados());
     EXPECT_NE(apoio::lerTexto(agente::caminhoLog()).find("serviço parado"), std::string::npos);
+}
+
+TEST(ServicoNoWindows, PareiaEAtendeCapturasDoServidor) {
+    const std::string programData = programDataDosServicos();
+    ASSERT_FALSE(programData.empty());
+    apoio::AmbienteTemporario mesmaPasta{"ProgramData", programData};
+    apoio::PastaTemporaria pasta;
+    ServidorQuePareia servidor({"w-1", "w-2"});
+    auto respostas = servidor.respostas();
+    ServicoDoConector servico;
+    {
+        plataforma::AlcaServico existente(servico.abrir());
+        ASSERT_EQ(existente.get(), nullptr) << "o prefixo do Wine já tem o serviço do conector";
+    }
+    ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), servidor.url(), "").has_value());
+
+    // Two fingers waiting on the reader: each capture takes the first sample left (units 1, then 2).
+    WinBioDeTeste winbio;
+    const std::filesystem::path leitor = std::filesystem::path(programData) / "vestrio-leitor-teste";
+    std::filesystem::create_directories(leitor);
+    const plataforma::ImagemCinza dedo = teste::imagemDeDigital();
+    const auto bir = plataforma::montarRegistroBIR(dedo, 500);
+    for (const char* nome : {"amostra-1.bir", "amostra-2.bir"})
+        std::ofstream(leitor / nome, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bir.data()), static_cast<std::streamsize>(bir.size()));
+    struct Limpeza {
+        std::filesystem::path pasta;
+        ~Limpeza() {
+            std::error_code ec;
+            std::filesystem::remove_all(pasta, ec);
+        }
+    } limpeza{leitor};
+
+    const auto r = teste::executarPrograma(VESTRIO_EXECUTAVEL, {"servico-instalar"}, pasta.caminho());
+    ASSERT_EQ(r.codigo, 0) << r.saida << r.erros;
+
+    const auto vinculando = estadoPeloPipe([](const agente::Estado& e) { return !e.Codigo.empty(); });
+    EXPECT_EQ(vinculando.Situacao, "aguardando_vinculo") << vinculando.Detalhe;
+    ASSERT_EQ(vinculando.Codigo, ServidorQuePareia::kCodigo);
+    servidor.mandarToken();
+
+    ASSERT_EQ(respostas.wait_for(60s), std::future_status::ready) << apoio::lerTexto(agente::caminhoLog());
+    const auto recebidas = respostas.get();
+    ASSERT_EQ(recebidas.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recebidas[i].Tipo, "captura") << recebidas[i].Codigo;
+        EXPECT_EQ(recebidas[i].PedidoID, "w-" + std::to_string(i + 1));
+        EXPECT_EQ(recebidas[i].DPI, 500);
+        const auto png = nucleo::decodificarBase64(recebidas[i].ImagemPNG);
+        ASSERT_TRUE(png.has_value());
+        const auto imagem = plataforma::decodificarPNG(*png);
+        ASSERT_TRUE(imagem.has_value()) << imagem.error().mensagem();
+        EXPECT_EQ(imagem->largura, dedo.largura);
+        EXPECT_EQ(imagem->altura, dedo.altura);
+        EXPECT_EQ(imagem->pixels, dedo.pixels);
+    }
+
+    const auto online = estadoPeloPipe([](const agente::Estado& e) { return e.Leituras == 2; });
+    EXPECT_EQ(online.Situacao, "online");
+    EXPECT_EQ(online.Leituras, 2);
+    // The token is kept, and not in clear.
+    const auto guardado = agente::lerConfigPosto(agente::caminhoConfigPosto());
+    ASSERT_TRUE(guardado.has_value());
+    EXPECT_EQ(guardado->token, ServidorQuePareia::kToken);
+    EXPECT_EQ(guardado->url, servidor.url());
+    EXPECT_EQ(apoio::lerTexto(agente::caminhoConfigPosto()).find(ServidorQuePareia::kToken),
+              std::string::npos);
+
+    const auto removido = teste::executarPrograma(VESTRIO_EXECUTAVEL, {"servico-remover"}, pasta.caminho());
+    ASSERT_EQ(removido.codigo, 0) << removido.saida << removido.erros;
+    EXPECT_EQ(agente::novoClienteLocal().Estado().Situacao, "servico_parado");
 }

@@ -1,7 +1,9 @@
 // A winbio.dll for tests, never shipped: placed in the system directory of a Wine prefix, it plays one
 // or more fingerprint readers for the real executable. VESTRIO_TESTE_WINBIO names a folder where a
 // capture waits for "amostra-<unit>.bir" (consumed when read) or "falha.txt" ("<HRESULT> <reject detail>",
-// both hexadecimal); VESTRIO_TESTE_WINBIO_UNIDADES the number of units (default 1).
+// both hexadecimal); VESTRIO_TESTE_WINBIO_UNIDADES the number of units (default 1). A service started by
+// the service manager does not get the test's environment: without the variable the folder is
+// "%ProgramData%\vestrio-leitor-teste".
 #include <windows.h>
 
 #include <atomic>
@@ -36,6 +38,11 @@ bool lerArquivo(const std::wstring& caminho, std::string& conteudo) {
         conteudo.append(buf, n);
     std::fclose(f);
     return true;
+}
+
+std::wstring pastaDoLeitor() {
+    const std::wstring pasta = variavel(L"VESTRIO_TESTE_WINBIO");
+    return pasta.empty() ? variavel(L"ProgramData") + L"\\vestrio-leitor-teste" : pasta;
 }
 
 }  // namespace
@@ -87,7 +94,7 @@ __declspec(dllexport) HRESULT WINAPI WinBioReleaseFocus() {
 
 __declspec(dllexport) HRESULT WINAPI
     WinBioCaptureSample(ULONG, UCHAR, UCHAR, ULONG* unidade, void** amostra, SIZE_T* tamanho, ULONG* motivo) {
-    const std::wstring pasta = variavel(L"VESTRIO_TESTE_WINBIO");
+    const std::wstring pasta = pastaDoLeitor();
     const int unidades = 8;
     for (int espera = 0; espera < 6000 && !cancelada; ++espera) {
         std::string conteudo;
