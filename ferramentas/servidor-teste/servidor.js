@@ -10,6 +10,7 @@
 //   bruto TEXTO           sends TEXTO as it is (one text message) to the agent session
 //   grande N              sends a capture request of exactly N bytes to the agent session
 //   fechar STATUS [MOTIVO] closes the agent session, or the pairing connection when there is no session
+//   surdo                 stops reading the agent session's socket (no more pongs), leaving it open
 //   codigo                sends a new pairing code to the pairing connection
 //   parear CODIGO         the operator typed CODIGO: the station gets its token
 //   sair                  ends the server
@@ -98,6 +99,7 @@ function salvarCaptura(m) {
 
 function aoConectar(ws, pedido) {
   ws.remoto = pedido.socket.remoteAddress;
+  ws.soquete = pedido.socket;
   ws.once('message', (dados) => {
     let m;
     try { m = JSON.parse(dados.toString('utf8')); } catch { return ws.close(1007, 'JSON inválido'); }
@@ -164,6 +166,10 @@ function comando(linha) {
       if (!alvo) return evento('erro', { mensagem: 'nenhuma conexão' });
       return alvo.close(Number(args[0]), args.slice(1).join(' '));
     }
+    case 'surdo':
+      if (!ultimaSessao) return evento('erro', { mensagem: 'nenhuma sessão de agente' });
+      ultimaSessao.soquete.pause();
+      return evento('surdo', {});
     case 'codigo':
       if (!ultimoVinculo) return evento('erro', { mensagem: 'nenhuma conexão de vínculo' });
       return novoCodigo(ultimoVinculo);

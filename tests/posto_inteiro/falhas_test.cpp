@@ -55,6 +55,35 @@ TEST_F(PostoOnline, OutraInstanciaParaAteARecarga) {
     EXPECT_EQ(teste::esperarSituacao("online").Situacao, "online");
 }
 
+// A server that stops reading the session, and so stops answering pings: the station gives the session
+// up when the pong does not come (a ping every 30 s, 30 s for its pong) and connects again.
+TEST_F(PostoOnline, ServidorQueParaDeLerPerdeASessao) {
+    node->comando("surdo");
+    ASSERT_FALSE(node->esperar("surdo", 5s).empty());
+    ASSERT_FALSE(node->esperar("sessao", 90s).empty()) << "o posto ficou na sessão sem pong\n" << fimDoLog();
+    EXPECT_EQ(capturar("depois-do-surdo"), "depois-do-surdo");
+}
+
+// 4401 (the station was deactivated on the platform) clears the token, keeps the URL and pairs again at
+// once; the new token brings the station back online.
+TEST_F(PostoOnline, TokenRecusadoApagaOTokenEVinculaDeNovo) {
+    node->comando("fechar 4401 posto desativado");
+    const auto codigo = node->esperar("codigo", 20s);
+    ASSERT_FALSE(codigo.empty()) << fimDoLog();
+    const auto semToken = agente::lerConfigPosto(agente::caminhoConfigPosto());
+    ASSERT_TRUE(semToken.has_value());
+    EXPECT_EQ(semToken->token, "");
+    EXPECT_EQ(semToken->url, node->url());
+    EXPECT_EQ(teste::esperarSituacao("aguardando_vinculo").Codigo, codigo.at("codigo").as_string());
+
+    node->comando("parear " + std::string(codigo.at("codigo").as_string()));
+    const auto pareado = node->esperar("pareado", 10s);
+    ASSERT_FALSE(pareado.empty());
+    ASSERT_FALSE(node->esperar("sessao", 20s).empty()) << fimDoLog();
+    EXPECT_EQ(agente::lerConfigPosto(agente::caminhoConfigPosto())->token, pareado.at("token").as_string());
+    EXPECT_EQ(capturar("revinculado-1"), "revinculado-1");
+}
+
 // The server goes away and comes back on the same port: the station connects to the new one.
 TEST_F(PostoOnline, ServidorReiniciado) {
     const std::string porta = node->url("").substr(node->url("").rfind(':') + 1);
