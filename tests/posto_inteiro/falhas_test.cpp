@@ -1,6 +1,8 @@
 // The whole station under faults: the real executable in the service role, libfprint's virtual reader
 // and the Node.js test server. After each fault the station recovers, keeps its station file whole and
 // stops cleanly (checked by the fixture at the end of each test).
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "agente/cliente_local.hpp"
@@ -113,6 +115,27 @@ TEST_F(PostoOnline, ErroDoDispositivoELeitorRemovido) {
     const auto semLeitor = node->esperar("erro_captura", 10s);
     ASSERT_FALSE(semLeitor.empty()) << log();
     EXPECT_EQ(semLeitor.at("pedido_id").as_string(), "sem-leitor");
+}
+
+// The station file damaged or deleted while the service runs: the running station holds what it read at
+// the start and keeps serving (the file is put back for the fixture's end-of-test check).
+TEST_F(PostoOnline, ArquivoDoPostoDanificadoOuApagadoComOServicoRodando) {
+    const auto arquivo = agente::caminhoConfigPosto();
+    const struct {
+        const char* nome;
+        std::function<void()> estragar;
+    } casos[] = {
+        {"danificado", [&] { std::ofstream(arquivo, std::ios::trunc) << "{\"url\": \"ws://"; }},
+        {"apagado", [&] { std::filesystem::remove(arquivo); }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        caso.estragar();
+        EXPECT_EQ(capturar(std::string("com-arquivo-") + caso.nome), std::string("com-arquivo-") + caso.nome)
+            << fimDoLog();
+        EXPECT_EQ(teste::esperarSituacao("online").Situacao, "online");
+        ASSERT_TRUE(agente::salvarConfigPosto(arquivo, node->url(), kToken).has_value());
+    }
 }
 
 // A second service on the same machine cannot open the local channel: it logs why and ends with 1,
