@@ -41,9 +41,7 @@ void imprimir(const char* quando, const Recursos& r) {
 }
 
 TEST_F(PostoOnline, CapturasEReconexoesSemCrescer) {
-    // With libfprint's virtual device every reading fails after about 550 to 650 captures in one process,
-    // while the service's threads, descriptors and memory stay flat: the default stays below that.
-    const int capturas = quantidade("VESTRIO_RESISTENCIA_CAPTURAS", 400);
+    const int capturas = quantidade("VESTRIO_RESISTENCIA_CAPTURAS", 1000);
     const int reconexoes = quantidade("VESTRIO_RESISTENCIA_RECONEXOES", 100);
     int respondidas = 0;
     const auto servir = [&](const std::string& prefixo, int n) {

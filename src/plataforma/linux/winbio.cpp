@@ -93,6 +93,9 @@ Traducao traduzir(const GError* erro) {
                 return {wbf::kCapturaAbortada, 0};
             case FP_DEVICE_ERROR_BUSY:
             case FP_DEVICE_ERROR_ALREADY_OPEN:
+            // libfprint refuses a reader it reckons too hot (it counts the time captures wait for a
+            // finger) until it has cooled for some minutes: busy, and free again at once when replugged.
+            case FP_DEVICE_ERROR_TOO_HOT:
                 return {wbf::kOcupado, 0};
             case FP_DEVICE_ERROR_NOT_SUPPORTED:
                 return {wbf::kTipoNaoSuportado, 0};

@@ -56,7 +56,9 @@ bool DispositivoVirtual::enviarRepetindo(const std::string& bytes, const std::fu
     while (std::chrono::steady_clock::now() < fim) {
         if (!esperando()) return true;
         enviarUmaVez(socket_.string(), bytes);
-        for (int i = 0; i < 10 && esperando(); ++i)
+        // Soon again: libfprint counts the time a capture waits as the reader's working time, and a
+        // reader that works too long is refused as too hot for minutes.
+        for (int i = 0; i < 2 && esperando(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return !esperando();

@@ -113,6 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
             "ocupado", -2, 4,  // FP_DEVICE_ERROR_BUSY
             "WinBioCaptureSample falhou (HRESULT 0x80098010): leitor ocupado por outro programa "
             "(Windows Hello, outro conector, programa de ponto): feche-o ou desplugue e plugue o leitor"},
+        FalhaDoDispositivo{
+            "quente", -2, 0x101,  // FP_DEVICE_ERROR_TOO_HOT
+            "WinBioCaptureSample falhou (HRESULT 0x80098010): leitor ocupado por outro programa "
+            "(Windows Hello, outro conector, programa de ponto): feche-o ou desplugue e plugue o leitor"},
         FalhaDoDispositivo{"protocolo", -2, 5,  // FP_DEVICE_ERROR_PROTO
                            "WinBioCaptureSample falhou (HRESULT 0x80004005)"},
         FalhaDoDispositivo{
