@@ -58,8 +58,7 @@ bool DispositivoVirtual::enviarRepetindo(const std::string& bytes, const std::fu
         enviarUmaVez(socket_.string(), bytes);
         // Soon again: libfprint counts the time a capture waits as the reader's working time, and a
         // reader that works too long is refused as too hot for minutes.
-        for (int i = 0; i < 2 && esperando(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return !esperando();
 }
