@@ -12,6 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using teste::PostoDeTeste;
 using teste::PostoOnline;
 
 TEST_F(PostoOnline, QuedaNoMeioDaCapturaNaoPerdeOPedido) {
@@ -147,6 +148,16 @@ TEST_F(PostoOnline, SegundaInstanciaDoServicoSaiComCodigo1) {
     EXPECT_NE(log().find("não foi possível abrir o pipe local: "), std::string::npos) << log();
     EXPECT_EQ(agente::novoClienteLocal().Estado().Situacao, "online");
     EXPECT_EQ(capturar("segundo-1"), "segundo-1");
+}
+
+// A data folder the service cannot use (a file stands where the folder should be): the service ends
+// with 1 and says why on its error output, instead of running without its local channel and log.
+TEST_F(PostoDeTeste, PastaDeDadosInutilizavelEncerraComCodigo1) {
+    std::ofstream(agente::pastaDados()) << "";
+    teste::ProcessoVestrio s({"servico"}, ambienteServico());
+    const auto r = s.esperar(20s);
+    EXPECT_EQ(r.codigo, 1) << r.erros;
+    EXPECT_NE(r.erros.find("não foi possível abrir o pipe local: "), std::string::npos) << r.erros;
 }
 
 // A station file naming the test server, without a token: the service pairs.
