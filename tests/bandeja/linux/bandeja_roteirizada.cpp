@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
         std::cerr << "uso: bandeja_roteirizada ARQUIVO_DE_ESTADO\n";
         return 2;
     }
+    plataforma::prepararProcesso();
     const std::string arquivo = argv[1];
     agente::ServicoLocal servico{
         .estado =
