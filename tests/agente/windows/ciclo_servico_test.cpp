@@ -7,8 +7,10 @@
 
 #include <userenv.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>

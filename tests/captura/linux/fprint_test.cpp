@@ -25,6 +25,11 @@ std::future<nucleo::Resultado<agente::AmostraBruta>> capturarEmSegundoPlano(cons
 const std::string kDicaCancelada =
     "a leitura foi cancelada (leitor desplugado ou outro programa pegou o leitor); tente de novo";
 
+// What a capture says when the reader is refused as busy.
+const std::string kFalhaOcupado =
+    "WinBioCaptureSample falhou (HRESULT 0x80098010): leitor ocupado por outro programa (Windows Hello, "
+    "outro conector, programa de ponto): feche-o ou desplugue e plugue o leitor";
+
 }  // namespace
 
 TEST(FprintVirtual, ListaOLeitorVirtual) {
@@ -109,14 +114,10 @@ TEST_P(FalhaInjetada, ViraOErroDoWBFComADicaCerta) {
 INSTANTIATE_TEST_SUITE_P(
     Dispositivo, FalhaInjetada,
     testing::Values(
-        FalhaDoDispositivo{
-            "ocupado", -2, 4,  // FP_DEVICE_ERROR_BUSY
-            "WinBioCaptureSample falhou (HRESULT 0x80098010): leitor ocupado por outro programa "
-            "(Windows Hello, outro conector, programa de ponto): feche-o ou desplugue e plugue o leitor"},
-        FalhaDoDispositivo{
-            "quente", -2, 0x101,  // FP_DEVICE_ERROR_TOO_HOT
-            "WinBioCaptureSample falhou (HRESULT 0x80098010): leitor ocupado por outro programa "
-            "(Windows Hello, outro conector, programa de ponto): feche-o ou desplugue e plugue o leitor"},
+        FalhaDoDispositivo{"ocupado", -2, 4,  // FP_DEVICE_ERROR_BUSY
+                           kFalhaOcupado},
+        FalhaDoDispositivo{"quente", -2, 0x101,  // FP_DEVICE_ERROR_TOO_HOT
+                           kFalhaOcupado},
         FalhaDoDispositivo{"protocolo", -2, 5,  // FP_DEVICE_ERROR_PROTO
                            "WinBioCaptureSample falhou (HRESULT 0x80004005)"},
         FalhaDoDispositivo{
