@@ -10,14 +10,15 @@ nomes_etapas=()
 segundos_etapas=()
 inicio_total=$SECONDS
 
+# The time comes first: names with accents would throw a byte-counted column out of line.
 tabela_etapas() {
-  printf '\n%-58s %10s\n' "Etapa" "Tempo"
+  printf '\n %6s  %s\n' "Tempo" "Etapa"
   local i
   for i in "${!nomes_etapas[@]}"; do
-    printf '%-58s %7d:%02d\n' "${nomes_etapas[$i]}" $((segundos_etapas[i] / 60)) $((segundos_etapas[i] % 60))
+    printf ' %3d:%02d  %s\n' $((segundos_etapas[i] / 60)) $((segundos_etapas[i] % 60)) "${nomes_etapas[$i]}"
   done
   local total=$((SECONDS - inicio_total))
-  printf '%-58s %7d:%02d\n' "Total" $((total / 60)) $((total % 60))
+  printf ' %3d:%02d  %s\n' $((total / 60)) $((total % 60)) "Total"
 }
 
 # Runs one stage: its name, then the command. A failure prints the table so far and names the stage.
@@ -51,26 +52,32 @@ etapa "TSan: compilação" bash -c 'cmake --preset linux-tsan && cmake --build -
   testes_agente testes_ligacao testes_api_local testes_plataforma'
 etapa "TSan: testes de concorrência" ctest --preset linux-tsan
 
-# Runs target fuzz_NOME for SEGUNDOS on its corpus in build/fuzz and its seeds in tests/fuzz; further
-# arguments go to libFuzzer.
+# Runs target fuzz_NOME for SEGUNDOS on its corpus in build/fuzz and its seeds in tests/fuzz, its output
+# in build/fuzz/saida_NOME.txt (shown when it fails); further arguments go to libFuzzer.
 rodar_fuzz() {
   local nome=$1 segundos=$2
   shift 2
   mkdir -p "build/fuzz/corpus_$nome"
-  "build/fuzz/tests/fuzz/fuzz_$nome" -max_total_time="$segundos" -artifact_prefix=build/fuzz/ "$@" \
-    "build/fuzz/corpus_$nome" "tests/fuzz/semente_$nome"
+  if ! "build/fuzz/tests/fuzz/fuzz_$nome" -max_total_time="$segundos" -artifact_prefix=build/fuzz/ "$@" \
+    "build/fuzz/corpus_$nome" "tests/fuzz/semente_$nome" >"build/fuzz/saida_$nome.txt" 2>&1; then
+    tail -n 60 "build/fuzz/saida_$nome.txt"
+    echo "fuzz_$nome encontrou uma falha"
+    return 1
+  fi
+  echo "fuzz_$nome: $(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "build/fuzz/saida_$nome.txt")"
 }
-# A stage runs where errexit does not apply, so each run is chained to the next.
+# Each target runs for its own time on one core; two lanes keep both cores busy. A stage runs where
+# errexit does not apply, so each run is chained to the next.
 fuzz_rodar_todos() {
-  rodar_fuzz bir 30 -max_len=4096 &&
-    rodar_fuzz mensagem 20 &&
-    rodar_fuzz arquivo_posto 20 &&
-    rodar_fuzz opcoes 20 &&
-    # Each request schedules its header deadline, which the deadline thread keeps until it passes: leaks
-    # are looked for at exit only, since a search after every run that allocated more than it freed
-    # would take nearly all the time.
-    rodar_fuzz pedido_http 20 -detect_leaks=0 &&
-    rodar_fuzz manipuladores_http 20
+  (rodar_fuzz bir 30 -max_len=4096 && rodar_fuzz opcoes 20 &&
+    # Each request schedules its header deadline, which the deadline thread keeps until it passes:
+    # leaks are looked for at exit only, since a search after every run that allocated more than it
+    # freed would take nearly all the time.
+    rodar_fuzz pedido_http 20 -detect_leaks=0) &
+  local primeira=$!
+  local segunda_falhou=0
+  rodar_fuzz mensagem 20 && rodar_fuzz arquivo_posto 20 && rodar_fuzz manipuladores_http 20 || segunda_falhou=1
+  wait "$primeira" && [ "$segunda_falhou" -eq 0 ]
 }
 alvos_fuzz=(bir mensagem arquivo_posto opcoes pedido_http manipuladores_http)
 etapa "Fuzzing: compilação" bash -c 'cmake --preset fuzz && cmake --build --preset fuzz --target "$@"' _ \
