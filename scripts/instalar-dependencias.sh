@@ -4,7 +4,7 @@
 set -euo pipefail
 
 pacotes=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache mold
   libboost1.81-dev libssl-dev libpng-dev libdeflate-dev zlib1g-dev
   libfprint-2-dev libglib2.0-dev libgtk-3-dev libsystemd-dev systemd
   googletest libgtest-dev libgmock-dev libbenchmark-dev
