@@ -8,12 +8,12 @@ set(VESTRIO_PASTA_CCACHE "/var/cache/vestrio/ccache" CACHE PATH "ccache folder s
 if(VESTRIO_CCACHE)
   set(_ambiente_ccache CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=true)
   execute_process(COMMAND ${CMAKE_COMMAND} -E make_directory ${VESTRIO_PASTA_CCACHE}
-                  RESULT_VARIABLE _sem_pasta OUTPUT_QUIET ERROR_QUIET)
-  if(_sem_pasta EQUAL 0)
+                  RESULT_VARIABLE _erro_pasta OUTPUT_QUIET ERROR_QUIET)
+  if(_erro_pasta EQUAL 0)
     execute_process(COMMAND ${CMAKE_COMMAND} -E touch ${VESTRIO_PASTA_CCACHE}/.gravavel
-                    RESULT_VARIABLE _sem_pasta OUTPUT_QUIET ERROR_QUIET)
+                    RESULT_VARIABLE _erro_pasta OUTPUT_QUIET ERROR_QUIET)
   endif()
-  if(_sem_pasta EQUAL 0)
+  if(_erro_pasta EQUAL 0)
     list(APPEND _ambiente_ccache CCACHE_DIR=${VESTRIO_PASTA_CCACHE} CCACHE_MAXSIZE=8G)
   endif()
   foreach(_linguagem C CXX)
