@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <thread>
 
 namespace teste {
@@ -73,6 +74,15 @@ bool DispositivoVirtual::entregar(const plataforma::ImagemCinza& imagem,
 bool DispositivoVirtual::injetar(std::int32_t tipo, std::int32_t codigo,
                                  const std::function<bool()>& esperando, std::chrono::seconds limite) {
     return enviarRepetindo(cabecalho(tipo, codigo), esperando, limite);
+}
+
+std::string semAvisosDoDispositivoVirtual(const std::string& erros) {
+    static const std::regex avisos(
+        R"(\n?\(process:[0-9]+\): libfprint-)"
+        R"((virtual_image-WARNING|image_device-CRITICAL \*\*: [0-9:.]+: fpi_image_device_image_captured: )"
+        R"(assertion 'priv->state == FPI_IMAGE_DEVICE_STATE_CAPTURE' failed))"
+        R"([^\n]*\n)");
+    return std::regex_replace(erros, avisos, "");
 }
 
 }  // namespace teste

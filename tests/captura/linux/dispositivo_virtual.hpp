@@ -38,4 +38,9 @@ class DispositivoVirtual {
     std::filesystem::path socket_;
 };
 
+// A program's error output without the lines libfprint prints when a feeder's image reaches the device
+// outside a capture (a connection while it still reads an earlier one, or an image after the capture
+// ended): those come from the test's feeding, never from the program.
+std::string semAvisosDoDispositivoVirtual(const std::string& erros);
+
 }  // namespace teste

@@ -1,7 +1,5 @@
 #include "leitor_de_teste.hpp"
 
-#include <regex>
-
 #include "linux/dispositivo_virtual.hpp"
 
 namespace teste {
@@ -34,13 +32,9 @@ const std::filesystem::path& LeitorDeTeste::pasta() const {
     return e_->dispositivo.pasta();
 }
 
-// libfprint's virtual device warns on the error output when the test's feeder connects while the device
-// still reads an earlier connection: those lines are the test reader's, not the program's.
 Execucao executarVestrio(const std::vector<std::string>& args, const std::filesystem::path& pasta) {
-    static const std::regex avisoDoLeitorVirtual(
-        R"(\n?\(process:[0-9]+\): libfprint-virtual_image-WARNING \*\*: [^\n]*\n)");
     auto execucao = executarPrograma(VESTRIO_EXECUTAVEL, args, pasta);
-    execucao.erros = std::regex_replace(execucao.erros, avisoDoLeitorVirtual, "");
+    execucao.erros = semAvisosDoDispositivoVirtual(execucao.erros);
     return execucao;
 }
 

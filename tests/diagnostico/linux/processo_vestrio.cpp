@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "agente/cliente_local.hpp"
+#include "linux/dispositivo_virtual.hpp"
 
 extern char** environ;
 
@@ -112,7 +113,8 @@ Resultado ProcessoVestrio::esperar(std::chrono::seconds limite) {
         waitpid(pid_, nullptr, 0);
         codigo_ = -1;
     }
-    return Resultado{*codigo_, lerTudo(pasta_ / "saida"), lerTudo(pasta_ / "erros")};
+    return Resultado{*codigo_, lerTudo(pasta_ / "saida"),
+                     semAvisosDoDispositivoVirtual(lerTudo(pasta_ / "erros"))};
 }
 
 Resultado dialogarNoTerminal(const std::vector<std::string>& args, const MudancasAmbiente& ambiente,
