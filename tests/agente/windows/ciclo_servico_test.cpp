@@ -249,6 +249,10 @@ TEST(ServicoNoWindows, InstalaAtendePeloPipeParaAtualizaERemove) {
 
     const auto rodando = estadoPeloPipe();
     EXPECT_NE(rodando.Situacao, "servico_parado") << "o pipe do serviço não respondeu: " << rodando.Detalhe;
+    // The pipe opens before the station's first connection reaches the server.
+    const auto limiteConexao = std::chrono::steady_clock::now() + 30s;
+    while (servidor.conexoes() == 0 && std::chrono::steady_clock::now() < limiteConexao)
+        std::this_thread::sleep_for(100ms);
     EXPECT_GT(servidor.conexoes(), 0) << "o serviço não leu o posto.json que aponta para o servidor de teste";
 
     SERVICE_STATUS st{};
