@@ -173,7 +173,12 @@ TEST_F(PostoVinculando, CodigoExpiradoDuranteOVinculo) {
     const auto segundo = node->esperar("codigo", 3s);
     ASSERT_FALSE(segundo.empty()) << "um novo código sem esperar";
     EXPECT_NE(segundo.at("codigo"), primeiro.at("codigo"));
-    EXPECT_EQ(teste::esperarSituacao("aguardando_vinculo").Codigo, segundo.at("codigo").as_string());
+    // The server announces the new code as it sends it: the station shows it a moment later.
+    const std::string novo(segundo.at("codigo").as_string());
+    const auto estado = teste::esperarEstado(
+        [&](const agente::Estado& e) { return e.Situacao == "aguardando_vinculo" && e.Codigo == novo; });
+    EXPECT_EQ(estado.Situacao, "aguardando_vinculo");
+    EXPECT_EQ(estado.Codigo, novo);
 }
 
 }  // namespace

@@ -166,14 +166,19 @@ Resultado dialogarNoTerminal(const std::vector<std::string>& args, const Mudanca
     return r;
 }
 
-agente::Estado esperarSituacao(const std::string& situacao, std::chrono::seconds limite) {
+agente::Estado esperarEstado(const std::function<bool(const agente::Estado&)>& pronto,
+                             std::chrono::seconds limite) {
     const auto fim = std::chrono::steady_clock::now() + limite;
     agente::Estado e = agente::novoClienteLocal().Estado();
-    while (e.Situacao != situacao && std::chrono::steady_clock::now() < fim) {
+    while (!pronto(e) && std::chrono::steady_clock::now() < fim) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         e = agente::novoClienteLocal().Estado();
     }
     return e;
+}
+
+agente::Estado esperarSituacao(const std::string& situacao, std::chrono::seconds limite) {
+    return esperarEstado([&](const agente::Estado& e) { return e.Situacao == situacao; }, limite);
 }
 
 }  // namespace teste

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,8 +46,11 @@ class ProcessoVestrio {
     std::filesystem::path pasta_;
 };
 
-// The state the service reports through its local API, once it shows `situacao` (or the last one seen
+// The state the service reports through its local API, once `pronto` accepts it (or the last one seen
 // when the limit passes first).
+agente::Estado esperarEstado(const std::function<bool(const agente::Estado&)>& pronto,
+                             std::chrono::seconds limite = std::chrono::seconds(20));
+// Once it shows `situacao`.
 agente::Estado esperarSituacao(const std::string& situacao,
                                std::chrono::seconds limite = std::chrono::seconds(20));
 
