@@ -21,15 +21,11 @@ tabela_etapas() {
   printf ' %3d:%02d  %s\n' $((total / 60)) $((total % 60)) "Total"
 }
 
-# Runs one stage: its name, then the command. A failure prints the table so far and names the stage.
-etapa() {
-  local nome=$1
-  shift
-  printf '\n==== %s ====\n' "$nome"
-  local inicio=$SECONDS estado=0
-  "$@" || estado=$?
+# Records a finished stage; a failure prints the table so far, names the stage and ends the run.
+registrar() {
+  local nome=$1 segundos=$2 estado=$3
   nomes_etapas+=("$nome")
-  segundos_etapas+=($((SECONDS - inicio)))
+  segundos_etapas+=("$segundos")
   if [ "$estado" -ne 0 ]; then
     tabela_etapas
     echo "FALHOU na etapa: $nome (código $estado)"
@@ -37,19 +33,79 @@ etapa() {
   fi
 }
 
+# Runs one stage: its name, then the command.
+etapa() {
+  local nome=$1
+  shift
+  printf '\n==== %s ====\n' "$nome"
+  local inicio=$SECONDS estado=0
+  "$@" || estado=$?
+  registrar "$nome" $((SECONDS - inicio)) "$estado"
+}
+
+# A build started in the background, beside the tests of the build before it (which leave a core idle
+# for minutes while their longest test runs). It gets the least CPU priority, so the tests beside it keep
+# their pace, and a process group of its own, ended with it if the run stops first; its output is kept
+# in build/etapas and shown when `aguardar` collects it.
+declare -A pid_em_fundo arquivo_em_fundo
+etapa_em_fundo() {
+  local nome=$1
+  shift
+  mkdir -p build/etapas
+  local arquivo="build/etapas/${#arquivo_em_fundo[@]}"
+  arquivo_em_fundo[$nome]=$arquivo
+  set -m
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    inicio=$SECONDS
+    estado=0
+    "$@" >"$arquivo.txt" 2>&1 || estado=$?
+    echo $((SECONDS - inicio)) >"$arquivo.segundos"
+    exit "$estado"
+  ) &
+  pid_em_fundo[$nome]=$!
+  set +m
+}
+
+aguardar() {
+  local nome=$1 estado=0
+  wait "${pid_em_fundo[$nome]}" || estado=$?
+  unset "pid_em_fundo[$nome]"
+  local arquivo=${arquivo_em_fundo[$nome]}
+  printf '\n==== %s (em paralelo) ====\n' "$nome"
+  cat "$arquivo.txt"
+  registrar "$nome (em paralelo)" "$(cat "$arquivo.segundos")" "$estado"
+}
+
+ao_sair() {
+  local pid
+  for pid in "${pid_em_fundo[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+  if declare -F wine_encerrar >/dev/null; then wine_encerrar; fi
+}
+trap ao_sair EXIT
+
 etapa "Dependências (pacotes Debian)" bash scripts/instalar-dependencias.sh
 etapa "Dependências (npm: servidor de teste, navegador)" \
   bash -c 'npm ci --prefix ferramentas/servidor-teste --no-audit --no-fund &&
            npm ci --prefix tests/navegador --no-audit --no-fund'
 
-etapa "Linux: compilação" bash -c 'cmake --preset linux && cmake --build --preset linux'
-etapa "Linux: testes" ctest --preset linux
+# Configures and builds a preset; further arguments go to the build (e.g. --target).
+compilar() { cmake --preset "$1" && cmake --build --preset "$@"; }
+alvos_tsan=(testes_agente testes_ligacao testes_api_local testes_plataforma)
+alvos_fuzz=(bir mensagem arquivo_posto opcoes pedido_http manipuladores_http)
+alvos_fuzz=("${alvos_fuzz[@]/#/fuzz_}")
 
-etapa "ASan+UBSan: compilação" bash -c 'cmake --preset linux-asan && cmake --build --preset linux-asan'
+etapa "Linux: compilação" compilar linux
+etapa_em_fundo "ASan+UBSan: compilação" compilar linux-asan
+etapa "Linux: testes" ctest --preset linux
+aguardar "ASan+UBSan: compilação"
+
+etapa_em_fundo "TSan: compilação" compilar linux-tsan --target "${alvos_tsan[@]}"
+etapa_em_fundo "Fuzzing: compilação" compilar fuzz --target "${alvos_fuzz[@]}"
+etapa_em_fundo "Windows (mingw-w64): compilação" compilar windows
 etapa "ASan+UBSan: testes" ctest --preset linux-asan
 
-etapa "TSan: compilação" bash -c 'cmake --preset linux-tsan && cmake --build --preset linux-tsan --target \
-  testes_agente testes_ligacao testes_api_local testes_plataforma'
+aguardar "TSan: compilação"
 etapa "TSan: testes de concorrência" ctest --preset linux-tsan
 
 # Runs target fuzz_NOME for SEGUNDOS on its corpus in build/fuzz and its seeds in tests/fuzz, its output
@@ -79,14 +135,11 @@ fuzz_rodar_todos() {
   rodar_fuzz mensagem 20 && rodar_fuzz arquivo_posto 20 && rodar_fuzz manipuladores_http 20 || segunda_falhou=1
   wait "$primeira" && [ "$segunda_falhou" -eq 0 ]
 }
-alvos_fuzz=(bir mensagem arquivo_posto opcoes pedido_http manipuladores_http)
-etapa "Fuzzing: compilação" bash -c 'cmake --preset fuzz && cmake --build --preset fuzz --target "$@"' _ \
-  "${alvos_fuzz[@]/#/fuzz_}"
+aguardar "Fuzzing: compilação"
 etapa "Fuzzing: execuções curtas (libFuzzer)" fuzz_rodar_todos
 
-etapa "Windows (mingw-w64): compilação" bash -c 'cmake --preset windows && cmake --build --preset windows'
+aguardar "Windows (mingw-w64): compilação"
 source scripts/wine-ambiente.sh
-trap wine_encerrar EXIT
 etapa "Windows: prefixo do Wine" wine_preparar
 etapa "Windows: testes no Wine" timeout 1800 ctest --preset windows
 
