@@ -47,7 +47,7 @@ etapa() {
 # for minutes while their longest test runs). It gets the least CPU priority, so the tests beside it keep
 # their pace, and a process group of its own, ended with it if the run stops first; its output is kept
 # in build/etapas and shown when `aguardar` collects it.
-declare -A pid_em_fundo arquivo_em_fundo
+declare -A pid_em_fundo=() arquivo_em_fundo=()
 etapa_em_fundo() {
   local nome=$1
   shift
