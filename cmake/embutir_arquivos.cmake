@@ -1,6 +1,6 @@
 # Script mode: writes SAIDA, a C++ source that holds every file of PASTA, and each file listed in
 # GERADOS (files made by the build), as a byte string under the name PREFIXO + file name, with the
-# lookup declared in agente/arquivos_ui.hpp.
+# lookup declared in agente/bandeja/arquivos_ui.hpp.
 #   cmake -DPASTA=<folder> [-DGERADOS=<file;file>] -DPREFIXO=ui/ -DSAIDA=<file.cpp> -P embutir_arquivos.cmake
 file(GLOB _arquivos LIST_DIRECTORIES false ${PASTA}/*)
 list(FILTER _arquivos EXCLUDE REGEX "/CMakeLists\\.txt$")
@@ -19,7 +19,7 @@ endforeach()
 
 set(_fonte [=[
 // Made by cmake/embutir_arquivos.cmake from the files of the ui folder; do not edit.
-#include "agente/arquivos_ui.hpp"
+#include "agente/bandeja/arquivos_ui.hpp"
 
 #include <utility>
 

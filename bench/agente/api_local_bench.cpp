@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "agente/api_local.hpp"
-#include "agente/cliente_local.hpp"
+#include "agente/api/api_local.hpp"
+#include "agente/api/cliente_local.hpp"
 #include "hub/mensagem.hpp"
 #include "nucleo/base64.hpp"
 #include "plataforma/servidor_http.hpp"

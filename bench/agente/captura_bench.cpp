@@ -9,7 +9,7 @@
 #include <future>
 #include <random>
 
-#include "agente/agente.hpp"
+#include "agente/posto/agente.hpp"
 #include "plataforma/processo.hpp"
 #include "servidor_ws.hpp"
 

@@ -2,7 +2,7 @@
 // killed, with the product's timings and a capture function that is never called.
 #include <iostream>
 
-#include "agente/agente.hpp"
+#include "agente/posto/agente.hpp"
 #include "plataforma/processo.hpp"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "agente/bir.hpp"
+#include "agente/captura/bir.hpp"
 #include "capturas_reais.hpp"
 #include "plataforma/png.hpp"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "agente/bir.hpp"
+#include "agente/captura/bir.hpp"
 #include "capturas_reais.hpp"
 #include "plataforma/png.hpp"
 

@@ -1,4 +1,4 @@
-#include "agente/agente.hpp"
+#include "agente/posto/agente.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The local API over the real local channel (a Unix socket in a temporary data folder on Linux, the
 // named pipe under Wine), served by the handler and reached by the client.
-#include "agente/api_local.hpp"
+#include "agente/api/api_local.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <future>
 
 #include "../apoio/ambiente.hpp"
-#include "agente/cliente_local.hpp"
-#include "agente/configuracao.hpp"
-#include "agente/registros_json.hpp"
-#include "agente/verificacoes_posto.hpp"
+#include "agente/api/cliente_local.hpp"
+#include "agente/api/registros_json.hpp"
+#include "agente/config/configuracao.hpp"
+#include "agente/diagnostico/verificacoes_posto.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/canal_http.hpp"
 #include "plataforma/cliente_http.hpp"

@@ -1,4 +1,4 @@
-#include "agente/arquivo_posto.hpp"
+#include "agente/config/arquivo_posto.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "agente/bir.hpp"
+#include "agente/captura/bir.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "agente/captura.hpp"
+#include "agente/captura/captura.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "agente/winbio.hpp"
+#include "agente/captura/winbio.hpp"
 #include "plataforma/png.hpp"
 #include "plataforma/registro_bir.hpp"
 #include "wbf_falso.hpp"

@@ -1,4 +1,4 @@
-#include "agente/comandos_captura.hpp"
+#include "agente/captura/comandos_captura.hpp"
 
 #include <gtest/gtest.h>
 

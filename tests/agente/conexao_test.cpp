@@ -1,4 +1,4 @@
-#include "agente/conexao.hpp"
+#include "agente/ligacao/conexao.hpp"
 
 #include <gtest/gtest.h>
 

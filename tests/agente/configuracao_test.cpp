@@ -1,4 +1,4 @@
-#include "agente/configuracao.hpp"
+#include "agente/config/configuracao.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "agente/entrada.hpp"
+#include "agente/entrada/entrada.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "agente/explicacao.hpp"
+#include "agente/ligacao/explicacao.hpp"
 
 #include <gtest/gtest.h>
 

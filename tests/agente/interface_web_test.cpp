@@ -1,4 +1,4 @@
-#include "agente/interface_web.hpp"
+#include "agente/bandeja/interface_web.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "agente/entrada.hpp"
+#include "agente/produto.hpp"
 
 namespace {
 

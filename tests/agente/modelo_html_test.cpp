@@ -1,4 +1,4 @@
-#include "agente/modelo_html.hpp"
+#include "agente/bandeja/modelo_html.hpp"
 
 #include <gtest/gtest.h>
 

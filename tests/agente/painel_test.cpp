@@ -1,8 +1,8 @@
-#include "agente/painel.hpp"
+#include "agente/ligacao/painel.hpp"
 
 #include <gtest/gtest.h>
 
-#include "agente/entrada.hpp"
+#include "agente/produto.hpp"
 #include "nucleo/formatacao.hpp"
 
 namespace {

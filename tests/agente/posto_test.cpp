@@ -1,4 +1,4 @@
-#include "agente/posto.hpp"
+#include "agente/posto/posto.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "agente/agente.hpp"
+#include "agente/posto/agente.hpp"
 #include "ambiente.hpp"
 #include "hub/mensagem.hpp"
 #include "log_teste.hpp"

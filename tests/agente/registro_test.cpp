@@ -1,4 +1,4 @@
-#include "agente/registro.hpp"
+#include "agente/config/registro.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "../apoio/ambiente.hpp"
-#include "agente/configuracao.hpp"
+#include "agente/config/configuracao.hpp"
 #include "nucleo/log.hpp"
 #include "plataforma/arquivos.hpp"
 

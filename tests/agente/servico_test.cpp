@@ -1,4 +1,4 @@
-#include "agente/servico.hpp"
+#include "agente/posto/servico.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "../apoio/ambiente.hpp"
-#include "agente/entrada.hpp"
-#include "agente/registro.hpp"
+#include "agente/config/registro.hpp"
+#include "agente/entrada/entrada.hpp"
 #include "nucleo/log.hpp"
 #include "plataforma/arquivos.hpp"
 

@@ -1,5 +1,5 @@
 // The panel over real HTTP on the loopback.
-#include "agente/servir_interface.hpp"
+#include "agente/bandeja/servir_interface.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <future>
 
-#include "agente/conexao.hpp"
-#include "agente/explicacao.hpp"
+#include "agente/ligacao/conexao.hpp"
+#include "agente/ligacao/explicacao.hpp"
 #include "certificados.hpp"
 #include "servidor_wss.hpp"
 

@@ -1,4 +1,4 @@
-#include "agente/vinculo.hpp"
+#include "agente/ligacao/vinculo.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,9 @@
-#include "agente/winbio.hpp"
+#include "agente/captura/winbio.hpp"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "agente/entrada.hpp"
 #include "nucleo/formatacao.hpp"
 #include "wbf_falso.hpp"
 

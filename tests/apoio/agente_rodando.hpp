@@ -4,7 +4,7 @@
 #include <future>
 #include <optional>
 
-#include "agente/agente.hpp"
+#include "agente/posto/agente.hpp"
 
 namespace teste {
 

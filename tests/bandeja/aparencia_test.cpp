@@ -1,4 +1,4 @@
-#include "agente/aparencia_bandeja.hpp"
+#include "agente/bandeja/aparencia_bandeja.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "agente/bandeja.hpp"
+#include "agente/bandeja/bandeja.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
 
-#include "agente/aparencia_bandeja.hpp"
-#include "agente/arquivos_ui.hpp"
+#include "agente/bandeja/aparencia_bandeja.hpp"
+#include "agente/bandeja/arquivos_ui.hpp"
 #include "icone_falso.hpp"
 #include "log_teste.hpp"
 

@@ -1,4 +1,4 @@
-#include "agente/executar_bandeja.hpp"
+#include "agente/bandeja/executar_bandeja.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "agente/arquivos_ui.hpp"
+#include "agente/bandeja/arquivos_ui.hpp"
 #include "plataforma/icone.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <future>
 #include <iterator>
 
-#include "agente/bir.hpp"
+#include "agente/captura/bir.hpp"
 #include "imagem_digital.hpp"
 #include "leitor_de_teste.hpp"
 

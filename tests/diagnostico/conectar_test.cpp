@@ -1,6 +1,6 @@
 // The conectar command in the process, against loopback servers: what stops it before the agent starts,
 // and the server's refusal.
-#include "agente/conectar.hpp"
+#include "agente/posto/conectar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "../apoio/ambiente.hpp"
-#include "agente/agente.hpp"
-#include "agente/configuracao.hpp"
+#include "agente/config/configuracao.hpp"
+#include "agente/posto/agente.hpp"
 #include "log_teste.hpp"
 #include "plataforma/arquivos.hpp"
 #include "servidor_ws.hpp"

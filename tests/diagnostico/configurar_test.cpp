@@ -1,5 +1,5 @@
 // The configurar command in the process: prompts, validation, the saved file and the connection report.
-#include "agente/configurar.hpp"
+#include "agente/posto/configurar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "../apoio/ambiente.hpp"
-#include "agente/configuracao.hpp"
+#include "agente/config/configuracao.hpp"
 #include "hub/url.hpp"
 #include "plataforma/arquivos.hpp"
 #include "servidor_ws.hpp"

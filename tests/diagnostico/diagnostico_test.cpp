@@ -1,5 +1,5 @@
 // The diagnosticar command over checks of the test's own: order, conditions and the whole output.
-#include "agente/diagnostico.hpp"
+#include "agente/diagnostico/diagnostico.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "../apoio/ambiente.hpp"
-#include "agente/configuracao.hpp"
+#include "agente/config/configuracao.hpp"
 #include "plataforma/arquivos.hpp"
 
 using agente::Verificacao;

@@ -1,5 +1,5 @@
 // Reader and driver classification over the Plug-and-Play records.
-#include "agente/leitor_usb.hpp"
+#include "agente/diagnostico/leitor_usb.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "agente/verificacao.hpp"
+#include "agente/diagnostico/verificacao.hpp"
 
 using agente::Verificacao;
 

@@ -1,12 +1,12 @@
 // The station's own checks: rights, configuration, pairing state and the server's answer.
-#include "agente/verificacoes_posto.hpp"
+#include "agente/diagnostico/verificacoes_posto.hpp"
 
 #include <gtest/gtest.h>
 
 #include <future>
 
 #include "../apoio/processo_falso.hpp"
-#include "agente/explicacao.hpp"
+#include "agente/ligacao/explicacao.hpp"
 #include "hub/url.hpp"
 #include "servidor_ws.hpp"
 

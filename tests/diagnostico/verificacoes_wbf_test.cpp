@@ -1,6 +1,6 @@
 // The framework checks over a scripted framework: units, raw session, and test reads with a real
 // fingerprint image from the shared data.
-#include "agente/verificacoes_wbf.hpp"
+#include "agente/diagnostico/verificacoes_wbf.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <future>
 #include <iterator>
 
-#include "agente/captura.hpp"
+#include "agente/captura/captura.hpp"
 #include "motor/motor.hpp"
 #include "plataforma/registro_bir.hpp"
 #include "wbf_falso.hpp"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "agente/arquivo_posto.hpp"
+#include "agente/config/arquivo_posto.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, size_t tamanho) {
     const auto lido =

@@ -2,7 +2,7 @@
 // decoded image always has exactly width x height pixels taken from inside the record.
 #include <cstdlib>
 
-#include "agente/bir.hpp"
+#include "agente/captura/bir.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, size_t tamanho) {
     auto captura = agente::decodificarBIR(std::span(dados, tamanho));

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "agente/api_local.hpp"
-#include "agente/interface_web.hpp"
+#include "agente/api/api_local.hpp"
+#include "agente/bandeja/interface_web.hpp"
 #include "separar_em_nulos.hpp"
 
 namespace {

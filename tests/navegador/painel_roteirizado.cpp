@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "agente/servir_interface.hpp"
+#include "agente/bandeja/servir_interface.hpp"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <future>
 #include <iterator>
 
-#include "agente/agente.hpp"
-#include "agente/conexao.hpp"
-#include "agente/explicacao.hpp"
-#include "agente/vinculo.hpp"
+#include "agente/ligacao/conexao.hpp"
+#include "agente/ligacao/explicacao.hpp"
+#include "agente/ligacao/vinculo.hpp"
+#include "agente/posto/agente.hpp"
 #include "agente_rodando.hpp"
 #include "plataforma/computador.hpp"
 #include "servidor_node.hpp"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "agente/cliente_local.hpp"
+#include "agente/api/cliente_local.hpp"
 #include "posto_de_teste.hpp"
 
 using namespace std::chrono_literals;

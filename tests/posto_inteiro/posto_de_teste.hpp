@@ -12,8 +12,8 @@
 #include <string>
 
 #include "../apoio/ambiente.hpp"
-#include "agente/configuracao.hpp"
-#include "agente/registro.hpp"
+#include "agente/config/configuracao.hpp"
+#include "agente/config/registro.hpp"
 #include "imagem_digital.hpp"
 #include "linux/dispositivo_virtual.hpp"
 #include "plataforma/arquivos.hpp"

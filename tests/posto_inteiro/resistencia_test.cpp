@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "agente/cliente_local.hpp"
+#include "agente/api/cliente_local.hpp"
 #include "posto_de_teste.hpp"
 
 using namespace std::chrono_literals;

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "agente/conexao.hpp"
-#include "agente/explicacao.hpp"
+#include "agente/ligacao/conexao.hpp"
+#include "agente/ligacao/explicacao.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "agente/interface_web.hpp"
+#include "agente/bandeja/interface_web.hpp"
 #include "ambiente.hpp"
 
 namespace {

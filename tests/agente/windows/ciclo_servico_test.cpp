@@ -15,10 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "agente/cliente_local.hpp"
-#include "agente/configuracao.hpp"
-#include "agente/registro.hpp"
-#include "agente/servico.hpp"
+#include "agente/api/cliente_local.hpp"
+#include "agente/config/configuracao.hpp"
+#include "agente/config/registro.hpp"
+#include "agente/posto/servico.hpp"
+#include "agente/produto.hpp"
 #include "ambiente.hpp"
 #include "executar_programa.hpp"
 #include "hub/mensagem.hpp"

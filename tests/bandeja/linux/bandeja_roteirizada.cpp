@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "agente/executar_bandeja.hpp"
+#include "agente/bandeja/executar_bandeja.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

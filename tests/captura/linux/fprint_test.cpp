@@ -4,8 +4,8 @@
 
 #include <future>
 
-#include "agente/bir.hpp"
-#include "agente/winbio.hpp"
+#include "agente/captura/bir.hpp"
+#include "agente/captura/winbio.hpp"
 #include "imagem_digital.hpp"
 #include "linux/dispositivo_virtual.hpp"
 

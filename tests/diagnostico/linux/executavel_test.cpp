@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "../../apoio/ambiente.hpp"
-#include "agente/agente.hpp"
-#include "agente/configuracao.hpp"
+#include "agente/config/configuracao.hpp"
+#include "agente/posto/agente.hpp"
 #include "hub/url.hpp"
 #include "imagem_digital.hpp"
 #include "linux/dispositivo_virtual.hpp"

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "agente/cliente_local.hpp"
+#include "agente/api/cliente_local.hpp"
 #include "linux/dispositivo_virtual.hpp"
 
 extern char** environ;

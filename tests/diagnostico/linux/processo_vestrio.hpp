@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "agente/painel.hpp"
+#include "agente/ligacao/painel.hpp"
 
 namespace teste {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "../../apoio/ambiente.hpp"
-#include "agente/leitor_usb.hpp"
-#include "agente/linux/leitores_livres.hpp"
+#include "agente/diagnostico/leitor_usb.hpp"
+#include "agente/diagnostico/linux/leitores_livres.hpp"
 
 namespace fs = std::filesystem;
 using plataforma::DispositivoPnP;

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "agente/leitor_usb.hpp"
+#include "agente/diagnostico/leitor_usb.hpp"
 #include "plataforma/windows/dispositivos_pnp.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 

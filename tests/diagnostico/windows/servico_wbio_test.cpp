@@ -7,7 +7,7 @@
 #include <deque>
 #include <filesystem>
 
-#include "agente/windows/servico_wbio.hpp"
+#include "agente/diagnostico/windows/servico_wbio.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 #include "servico_de_teste.hpp"
 

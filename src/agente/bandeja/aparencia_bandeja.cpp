@@ -1,0 +1,41 @@
+#include "agente/bandeja/aparencia_bandeja.hpp"
+
+#include "nucleo/utf.hpp"
+
+namespace agente {
+namespace {
+
+// A six-character code in two groups of three, easier to read out and type.
+std::string codigoAgrupado(const std::string& codigo) {
+    if (codigo.size() != 6) return codigo;
+    return codigo.substr(0, 3) + " " + codigo.substr(3);
+}
+
+}  // namespace
+
+std::string encurtar(std::string_view texto) {
+    size_t caracteres = 0;
+    size_t fimDosPrimeiros = 0;  // byte position after the first limite - 1 characters
+    for (size_t pos = 0; pos < texto.size(); ++caracteres) {
+        if (caracteres == limiteTextoBandeja - 1) fimDosPrimeiros = pos;
+        pos += nucleo::decodificarRunaUTF8(texto.substr(pos)).second;
+    }
+    if (caracteres <= limiteTextoBandeja) return std::string(texto);
+    return std::string(texto.substr(0, fimDosPrimeiros)) + "…";
+}
+
+Aparencia aparencia(const Estado& e) {
+    const std::string& s = e.Situacao;
+    if (s == "online" && e.UltimoErroLeitura.empty()) return {"verde", "Online: pronto para ler digitais"};
+    if (s == "online")
+        return {"amarelo", encurtar("Online, mas a última leitura falhou: " + e.UltimoErroLeitura)};
+    if (s == "iniciando") return {"amarelo", "Iniciando..."};
+    if (s == "conectando") return {"amarelo", encurtar("Conectando ao Tavrino: " + e.Detalhe)};
+    if (s == "aguardando_vinculo")
+        return {"amarelo", "Aguardando vínculo: código " + codigoAgrupado(e.Codigo)};
+    if (s == "servico_parado")
+        return {"vermelho", "O serviço do conector está parado: clique aqui > Diagnóstico"};
+    return {"vermelho", encurtar("Parado: " + e.Detalhe)};
+}
+
+}  // namespace agente

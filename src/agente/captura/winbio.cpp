@@ -1,0 +1,187 @@
+#include "agente/captura/winbio.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "nucleo/formatacao.hpp"
+#include "nucleo/utf.hpp"
+
+namespace agente {
+namespace wbf = plataforma::wbf;
+
+std::atomic<bool> modoServico{false};
+
+namespace {
+
+// Offsets inside one WINBIO_UNIT_SCHEMA.
+constexpr size_t kUnitID = 0;
+constexpr size_t kDeviceInstance = 20;
+constexpr size_t kDescription = 532;
+constexpr size_t kManufacturer = 1044;
+constexpr size_t kModel = 1556;
+
+std::uint32_t u32(const std::uint8_t* p) {
+    return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+
+// A fixed array of UTF-16 code units, up to its first zero.
+std::string textoUnidade(const std::uint8_t* p) {
+    std::u16string s;
+    for (size_t i = 0; i < wbf::kCaracteresTextoUnidade; ++i) {
+        const auto c = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+        if (c == 0) break;
+        s.push_back(c);
+    }
+    return nucleo::deUTF16(s);
+}
+
+// Frees memory that the framework allocated, on every way out.
+class MemoriaWBF {
+  public:
+    MemoriaWBF(const plataforma::FuncoesWinBio& wbf, void* p) : wbf_(wbf), p_(p) {}
+    ~MemoriaWBF() {
+        if (p_ != nullptr) wbf_.Free(p_);
+    }
+    MemoriaWBF(const MemoriaWBF&) = delete;
+    MemoriaWBF& operator=(const MemoriaWBF&) = delete;
+
+  private:
+    const plataforma::FuncoesWinBio& wbf_;
+    void* p_;
+};
+
+class SessaoWBF {
+  public:
+    SessaoWBF(const plataforma::FuncoesWinBio& wbf, std::uint32_t h) : wbf_(wbf), h_(h) {}
+    ~SessaoWBF() { wbf_.CloseSession(h_); }
+    SessaoWBF(const SessaoWBF&) = delete;
+    SessaoWBF& operator=(const SessaoWBF&) = delete;
+
+  private:
+    const plataforma::FuncoesWinBio& wbf_;
+    std::uint32_t h_;
+};
+
+class FocoWBF {
+  public:
+    explicit FocoWBF(const plataforma::FuncoesWinBio& wbf) : wbf_(wbf) {}
+    ~FocoWBF() { wbf_.ReleaseFocus(); }
+    FocoWBF(const FocoWBF&) = delete;
+    FocoWBF& operator=(const FocoWBF&) = delete;
+
+  private:
+    const plataforma::FuncoesWinBio& wbf_;
+};
+
+}  // namespace
+
+nucleo::Erro erroWinBio(std::string funcao, std::uint32_t codigo) {
+    std::string msg = nucleo::formatar("%s falhou (HRESULT 0x%08X)", funcao, codigo);
+    if (const std::string dica = dicaHRESULT(codigo); !dica.empty()) msg += ": " + dica;
+    return nucleo::Erro::comCarga(std::move(msg), ErroWinBio{std::move(funcao), codigo});
+}
+
+nucleo::Status erroHRESULT(std::string_view funcao, std::uint64_t retorno) {
+    const auto codigo = static_cast<std::uint32_t>(retorno);
+    if (static_cast<std::int32_t>(codigo) >= 0) return {};
+    return nucleo::falha(erroWinBio(std::string(funcao), codigo));
+}
+
+std::string dicaHRESULT(std::uint32_t codigo) {
+    switch (codigo) {
+        case 0x80070005:
+            return "abra o conector como Administrador (a imagem pura do dedo só é liberada para "
+                   "administrador)";
+        case 0x80070426:
+        case 0x800706BA:
+            return "o serviço de biometria do Windows (WbioSrvc) está parado: rode o conector como "
+                   "Administrador, que ele inicia o serviço, ou em services.msc inicie \"Serviço de "
+                   "Biometria do Windows\"";
+        case 0x80098004:
+        case 0x80098006:
+            return "a leitura foi cancelada (leitor desplugado ou outro programa pegou o leitor); tente de "
+                   "novo";
+        case 0x80098008:
+            return "limpe o leitor e encoste o dedo de novo, parado e sem arrastar";
+        case 0x8009800C:
+        case 0x8009800D:
+        case 0x8009800E:
+            return "o driver deste leitor não entrega a imagem pura do dedo; use um leitor homologado "
+                   "(SecuGen Hamster Pro 20 ou DigitalPersona U.are.U 4500)";
+        case 0x8009800F:
+        case 0x80098010:
+            return "leitor ocupado por outro programa (Windows Hello, outro conector, programa de ponto): "
+                   "feche-o ou desplugue e plugue o leitor";
+        default:
+            return "";
+    }
+}
+
+std::string dicaHRESULTDeErro(const nucleo::Erro& erro) {
+    const ErroWinBio* e = erro.procurar<ErroWinBio>();
+    return e != nullptr ? dicaHRESULT(e->Codigo) : "";
+}
+
+nucleo::Resultado<std::vector<Leitor>> listarLeitores(const plataforma::FuncoesWinBio& wbf) {
+    void* unidades = nullptr;
+    std::size_t quantidade = 0;
+    if (auto s = erroHRESULT("WinBioEnumBiometricUnits", static_cast<std::uint32_t>(wbf.EnumBiometricUnits(
+                                                             wbf::kTipoDigital, &unidades, &quantidade)));
+        !s)
+        return nucleo::falha(s.error());
+    std::vector<Leitor> leitores;
+    if (unidades == nullptr) return leitores;
+    MemoriaWBF liberar(wbf, unidades);
+
+    const auto* base = static_cast<const std::uint8_t*>(unidades);
+    for (std::size_t i = 0; i < quantidade; ++i) {
+        const std::uint8_t* u = base + i * wbf::kTamanhoUnidade;
+        leitores.push_back(Leitor{u32(u + kUnitID), textoUnidade(u + kManufacturer), textoUnidade(u + kModel),
+                                  textoUnidade(u + kDescription), textoUnidade(u + kDeviceInstance)});
+    }
+    return leitores;
+}
+
+nucleo::Resultado<AmostraBruta> capturarBIR(const nucleo::Contexto& ctx,
+                                            const plataforma::FuncoesWinBio& wbf) {
+    std::uint32_t sessao = 0;
+    if (auto s = erroHRESULT("WinBioOpenSession",
+                             static_cast<std::uint32_t>(wbf.OpenSession(
+                                 wbf::kTipoDigital, wbf::kPoolSistema, wbf::kSessaoBruta, nullptr, 0,
+                                 reinterpret_cast<const void*>(wbf::kBancoPadrao), &sessao)));
+        !s)
+        return nucleo::falha(s.error());
+    // Released in reverse order: the sample, the watcher, focus, the session.
+    SessaoWBF fechar(wbf, sessao);
+
+    std::optional<FocoWBF> foco;
+    if (modoServico) {
+        if (auto s = erroHRESULT("WinBioAcquireFocus", static_cast<std::uint32_t>(wbf.AcquireFocus())); !s)
+            return nucleo::falha(s.error());
+        foco.emplace(wbf);
+    }
+
+    // The watcher: ending the context cancels the pending capture. Dropping the subscription is the
+    // signal that the capture has finished; it waits for a cancel already under way, so nothing
+    // touches the session after this point.
+    nucleo::Inscricao vigia = ctx.aoCancelar([&wbf, sessao] { wbf.Cancel(sessao); });
+
+    AmostraBruta resultado;
+    void* amostra = nullptr;
+    std::size_t tamanho = 0;
+    std::uint32_t motivo = 0;
+    const auto codigo = static_cast<std::uint32_t>(wbf.CaptureSample(
+        sessao, wbf::kSemProposito, wbf::kDadosBrutos, &resultado.Unidade, &amostra, &tamanho, &motivo));
+    if (codigo == wbf::kCapturaRuim)
+        return nucleo::falha(nucleo::erroF("captura ruim (motivo WBF 0x%X): %w", motivo,
+                                           erroWinBio("WinBioCaptureSample", wbf::kCapturaRuim)));
+    if (auto s = erroHRESULT("WinBioCaptureSample", codigo); !s) return nucleo::falha(s.error());
+    MemoriaWBF liberar(wbf, amostra);
+    if (amostra != nullptr) {
+        const auto* p = static_cast<const std::uint8_t*>(amostra);
+        resultado.BIR.assign(p, p + tamanho);
+    }
+    return resultado;
+}
+
+}  // namespace agente

@@ -1,0 +1,59 @@
+#include "agente/diagnostico/diagnostico.hpp"
+
+#include "agente/config/configuracao.hpp"
+#include "agente/diagnostico/leitor_usb.hpp"
+#include "agente/diagnostico/servico_biometria.hpp"
+#include "agente/diagnostico/verificacoes_posto.hpp"
+#include "agente/diagnostico/verificacoes_wbf.hpp"
+#include "agente/produto.hpp"
+#include "nucleo/opcoes.hpp"
+
+namespace agente {
+
+ChecagensDiagnostico checagensDoSistema() {
+    ChecagensDiagnostico c;
+    c.elevado = [] { return plataforma::processoAtual().elevado(); };
+    c.administrador = [] { return verificarAdministrador(); };
+    c.servicoBiometria = verificarServicoBiometria;
+    c.leitorUSB = [] { return verificarLeitorUSB(); };
+    c.wbf = [] { return verificarWBF(); };
+    c.imagemPura = [] { return verificarImagemPura(); };
+    c.configuracao = verificarConfiguracao;
+    c.conexao = [](const std::string& url) { return verificarConexao(url); };
+    c.leituraTeste = [] { return verificarLeituraTeste(); };
+    return c;
+}
+
+nucleo::Status comandoDiagnosticar(const std::vector<std::string>& args, std::ostream& saida,
+                                   std::ostream& erros, const ChecagensDiagnostico& c) {
+    nucleo::ConjuntoOpcoes opcoes("diagnosticar", erros);
+    const bool& leitura = opcoes.sinalizador("leitura", false, "pede o dedo e faz uma leitura de teste");
+    const std::string& url = opcoes.texto("url", "", "URL do servidor (padrão: configuração salva)");
+    if (auto r = opcoes.analisar(args); !r) return r;
+
+    saida << "Diagnóstico do ConnectorTavrino (" << versao << ")\n\n";
+    const bool elevado = c.elevado();
+    std::vector<Verificacao> lista{c.administrador(), c.servicoBiometria(), c.leitorUSB(), c.wbf()};
+    const bool leitorPronto = lista[0].OK && lista[1].OK && lista[2].OK && lista[3].OK;
+    if (elevado) lista.push_back(c.imagemPura());
+
+    // An unreadable station file fails this check; what could still be resolved is tested below.
+    const ConfigEfetiva efetiva = configuracaoEfetiva(url, "");
+    Verificacao configuracao = c.configuracao(efetiva.config.url, efetiva.config.token);
+    if (efetiva.erroArquivo)
+        configuracao = falhou(configuracao.Nome, efetiva.erroArquivo->mensagem(),
+                              "rode \"connector-tavrino configurar\"");
+    lista.push_back(std::move(configuracao));
+    if (!efetiva.config.url.empty()) lista.push_back(c.conexao(efetiva.config.url));
+
+    if (leitura && elevado && leitorPronto) {
+        saida << "\n>>> Encoste um dedo no leitor para a leitura de teste...\n" << std::flush;
+        lista.push_back(c.leituraTeste());
+    }
+    saida << '\n';
+    if (imprimirDiagnostico(saida, lista) > 0)
+        return nucleo::falha(nucleo::Erro("diagnóstico encontrou problemas"));
+    return {};
+}
+
+}  // namespace agente

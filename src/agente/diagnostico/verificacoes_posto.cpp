@@ -1,0 +1,66 @@
+#include "agente/diagnostico/verificacoes_posto.hpp"
+
+#include "agente/ligacao/explicacao.hpp"
+#include "hub/url.hpp"
+#include "nucleo/texto.hpp"
+
+namespace agente {
+
+Verificacao verificarAdministrador(plataforma::Processo& processo) {
+    const char* nome = "Permissão de Administrador";
+    if (processo.elevado()) return passou(nome, "conector rodando como Administrador");
+    return falhou(nome, "conector rodando sem Administrador",
+                  "botão direito no PowerShell (ou no atalho do conector) > Executar como administrador");
+}
+
+Verificacao verificarConfiguracao(const std::string& url, const std::string& token) {
+    const char* nome = "Configuração do posto";
+    if (nucleo::aparar(url).empty())
+        return falhou(
+            nome, "URL do servidor de biometria não informada",
+            "rode \"connector-tavrino configurar\" com o endereço mostrado em Postos de biometria no "
+            "Tavrino (ou defina BIOMETRIA_SERVIDOR_URL)");
+    const auto normalizada = hub::normalizarURL(url);
+    if (!normalizada)
+        return falhou(nome, normalizada.error().mensagem(), "a URL começa com ws:// ou wss:// (não http://)");
+    if (!nucleo::aparar(token).empty()) return passou(nome, "servidor " + *normalizada + ", token informado");
+    return falhou(
+        nome, "token do posto não informado",
+        "rode \"connector-tavrino configurar\" e cole o token do posto criado em Postos de biometria no "
+        "Tavrino (ou defina BIOMETRIA_POSTO_TOKEN)");
+}
+
+Verificacao verificarVinculo(const Estado& estado) {
+    const char* nome = "Vínculo com o Tavrino";
+    const std::string& s = estado.Situacao;
+    if (s == "online") return passou(nome, "computador vinculado");
+    if (s == "aguardando_vinculo") {
+        const std::string& c = estado.Codigo;
+        const std::string codigo = c.size() == 6 ? c.substr(0, 3) + " " + c.substr(3) : c;
+        return falhou(nome, "aguardando vínculo, código " + codigo,
+                      "no Tavrino, abra Postos de biometria e digite este código em Vincular computador");
+    }
+    if (s == "erro" || s == "sem_configuracao")
+        return falhou(
+            nome, estado.Detalhe,
+            "se este computador deixou de ser usado, desative o posto em Postos de biometria; senão, "
+            "reinstale o conector");
+    return passouComAviso(nome, "ainda conectando ao Tavrino");
+}
+
+Verificacao verificarConexao(const std::string& url, const TemposConexao& tempos) {
+    const char* nome = "Conexão com o servidor de biometria";
+    const auto normalizada = hub::normalizarURL(url);
+    if (!normalizada)
+        return falhou(nome, normalizada.error().mensagem(),
+                      "corrija a URL em \"connector-tavrino configurar\"");
+    const auto conexao = Conexao::discar(nucleo::Contexto::fundo(), *normalizada, tempos);
+    if (!conexao)
+        return falhou(nome, "não conectou em " + *normalizada,
+                      explicarErroConexao(conexao.error(), *normalizada));
+    (*conexao)->fechar(nucleo::Contexto::fundo(), 1000, "diagnostico");
+    return passou(nome,
+                  "servidor respondeu em " + *normalizada + " (o token é conferido ao rodar \"conectar\")");
+}
+
+}  // namespace agente

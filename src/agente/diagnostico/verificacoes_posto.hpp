@@ -1,0 +1,27 @@
+// The checks of the station's own setup: administrator rights, the configured server address and
+// station token, the pairing as the running service sees it, and whether the biometric server answers.
+#pragma once
+
+#include <string>
+
+#include "agente/diagnostico/verificacao.hpp"
+#include "agente/ligacao/conexao.hpp"
+#include "agente/ligacao/painel.hpp"
+#include "plataforma/processo.hpp"
+
+namespace agente {
+
+// A failed elevation query counts as not elevated.
+Verificacao verificarAdministrador(plataforma::Processo& processo = plataforma::processoAtual());
+
+// A usable server address (ws or wss) and a station token; the token itself is never shown.
+Verificacao verificarConfiguracao(const std::string& url, const std::string& token);
+
+// Decided by the situation of a copy of the service's panel state.
+Verificacao verificarVinculo(const Estado& estado);
+
+// Opens a WebSocket to the server within the opening limit of `tempos`, sends nothing and closes it
+// normally at once; no token is presented.
+Verificacao verificarConexao(const std::string& url, const TemposConexao& tempos = {});
+
+}  // namespace agente

@@ -1,0 +1,22 @@
+// The checks that ask the biometric framework itself: the units it sees, whether a raw session opens,
+// and a real test read judged by its minutiae.
+#pragma once
+
+#include <chrono>
+
+#include "agente/diagnostico/verificacao.hpp"
+#include "plataforma/winbio.hpp"
+
+namespace agente {
+
+Verificacao verificarWBF(const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+
+// Opens and closes a raw session over every unit, without focus and without the capture lock.
+Verificacao verificarImagemPura(const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+
+// Waits up to `limite` for a finger (failing at once while another capture holds the reader), then
+// counts the image's minutiae.
+Verificacao verificarLeituraTeste(const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio(),
+                                  std::chrono::seconds limite = std::chrono::seconds(30));
+
+}  // namespace agente

@@ -1,0 +1,43 @@
+// The roles and console commands of the executable.
+#include <iostream>
+
+#include "agente/bandeja/executar_bandeja.hpp"
+#include "agente/captura/comandos_captura.hpp"
+#include "agente/diagnostico/diagnostico.hpp"
+#include "agente/entrada/entrada.hpp"
+#include "agente/posto/conectar.hpp"
+#include "agente/posto/configurar.hpp"
+#include "agente/posto/instalacao.hpp"
+#include "agente/posto/servico.hpp"
+#include "motor/comparar.hpp"
+
+namespace agente {
+
+TabelasDeDespacho tabelasDoExecutavel() {
+    TabelasDeDespacho t;
+    t.papeis["servico"] = papelServico;
+    t.papeis["servico-instalar"] = instalarServico;
+    t.papeis["servico-remover"] = removerServico;
+    t.papeis["bandeja"] = [](const std::vector<std::string>&) {
+        return executarBandeja(plataforma::processoAtual(), servicoPeloCliente(novoClienteLocal()));
+    };
+    t.comandos["diagnosticar"] = [](const std::vector<std::string>& args) {
+        return comandoDiagnosticar(args, std::cout, std::cerr);
+    };
+    t.comandos["configurar"] = [](const std::vector<std::string>& args) {
+        return comandoConfigurar(args, std::cin, std::cout, std::cerr, true);
+    };
+    t.comandos["conectar"] = [](const std::vector<std::string>& args) {
+        return comandoConectar(args, std::cout, std::cerr);
+    };
+    t.comandos["capturar"] = [](const std::vector<std::string>& args) {
+        return comandoCapturar(args, std::cout);
+    };
+    t.comandos["comparar"] = [](const std::vector<std::string>& args) {
+        return motor::comandoComparar(args);
+    };
+    t.comandos["leitores"] = [](const std::vector<std::string>&) { return comandoLeitores(std::cout); };
+    return t;
+}
+
+}  // namespace agente

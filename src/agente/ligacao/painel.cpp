@@ -1,0 +1,81 @@
+#include "agente/ligacao/painel.hpp"
+
+#include "agente/produto.hpp"
+#include "nucleo/json.hpp"
+
+namespace agente {
+
+std::string jsonEstado(const Estado& e) {
+    nucleo::EscritorJSON j;
+    const auto opcional = [&](const char* chave, const std::string& valor) {
+        if (!valor.empty()) j.chave(chave).texto(valor);
+    };
+    j.abrirObjeto().chave("situacao").texto(e.Situacao);
+    opcional("detalhe", e.Detalhe);
+    opcional("codigo", e.Codigo);
+    opcional("servidor", e.Servidor);
+    j.chave("desde").instante(e.Desde);
+    j.chave("leituras").inteiro(e.Leituras);
+    j.chave("ultima_leitura").instante(e.UltimaLeitura);
+    opcional("ultimo_erro_leitura", e.UltimoErroLeitura);
+    j.chave("versao").texto(e.Versao).fecharObjeto();
+    return j.resultado();
+}
+
+Painel::Painel(Relogio relogio) : agora_(std::move(relogio)) {
+    e_.Situacao = "iniciando";
+    e_.Desde = agora_();
+    e_.Versao = versao;
+}
+
+void Painel::mudar(std::string_view situacao, std::string_view detalhe) {
+    std::lock_guard<std::mutex> g(mu_);
+    if (situacao != e_.Situacao) e_.Desde = agora_();
+    e_.Situacao = situacao;
+    e_.Detalhe = detalhe;
+    e_.Codigo.clear();
+}
+
+void Painel::SemConfiguracao() {
+    mudar("sem_configuracao",
+          "instalação sem endereço do servidor: baixe o conector de novo no site do Tavrino Didora");
+}
+
+void Painel::AguardandoVinculo(std::string_view codigo) {
+    mudar("aguardando_vinculo", "");
+    std::lock_guard<std::mutex> g(mu_);
+    e_.Codigo = codigo;
+}
+
+void Painel::Conectado(std::string_view servidor) {
+    mudar("online", "");
+    std::lock_guard<std::mutex> g(mu_);
+    e_.Servidor = servidor;
+}
+
+void Painel::Reconectando(std::string_view detalhe) {
+    mudar("conectando", detalhe);
+}
+
+void Painel::Parado(const nucleo::Erro& erro) {
+    mudar("erro", erro.mensagem());
+}
+
+void Painel::LeituraFeita() {
+    std::lock_guard<std::mutex> g(mu_);
+    ++e_.Leituras;
+    e_.UltimaLeitura = agora_();
+    e_.UltimoErroLeitura.clear();
+}
+
+void Painel::LeituraFalhou(const nucleo::Erro& erro) {
+    std::lock_guard<std::mutex> g(mu_);
+    e_.UltimoErroLeitura = erro.mensagem();
+}
+
+Estado Painel::Atual() const {
+    std::lock_guard<std::mutex> g(mu_);
+    return e_;
+}
+
+}  // namespace agente

@@ -1,0 +1,63 @@
+#include "agente/ligacao/vinculo.hpp"
+
+#include "agente/ligacao/conexao_viva.hpp"
+#include "agente/ligacao/explicacao.hpp"
+#include "hub/url.hpp"
+#include "nucleo/log.hpp"
+#include "plataforma/computador.hpp"
+#include "plataforma/rede.hpp"
+
+namespace agente {
+
+std::string vincular(const nucleo::Contexto& ctx, const std::string& url, Painel& painel,
+                     nucleo::Duracao esperaMin, nucleo::Duracao esperaMax, const TemposConexao& tempos) {
+    nucleo::Duracao espera = esperaMin;
+    while (!ctx.cancelado()) {
+        auto token = pedirVinculo(ctx, url, painel, tempos);
+        if (token) return *token;
+        if (ctx.cancelado()) break;
+        if (const auto* f = token.error().procurar<FechamentoRecebido>(); f && f->status == 4408) {
+            espera = esperaMin;
+            continue;
+        }
+        const std::string explicacao = explicarErroConexao(token.error(), url);
+        painel.mudar("conectando", explicacao);
+        nucleo::logar("sem conexão para vincular: %s; nova tentativa em %s", explicacao,
+                      nucleo::textoDuracao(espera));
+        ctx.esperar(espera);
+        espera = std::min(espera * 2, esperaMax);
+    }
+    return {};
+}
+
+nucleo::Resultado<std::string> pedirVinculo(const nucleo::Contexto& ctx, const std::string& url,
+                                            Painel& painel, const TemposConexao& tempos) {
+    auto [tentativa, cancelar] = nucleo::Contexto::comCancelamento(ctx);
+    auto discada = Conexao::discar(tentativa, url, tempos);
+    if (!discada) return nucleo::falha(discada.error());
+    const std::shared_ptr<Conexao> conexao = *discada;
+    const ConexaoViva viva(conexao, tentativa, std::move(cancelar));
+    if (auto s = conexao->escrever(
+            tentativa, {.Tipo = "parear", .NomePC = plataforma::nomeDoComputador(), .IPLocal = ipLocal(url)});
+        !s)
+        return nucleo::falha(s.error());
+    for (;;) {
+        auto m = conexao->ler(tentativa);
+        if (!m) return nucleo::falha(m.error());
+        if (m->Tipo == "codigo") {
+            painel.AguardandoVinculo(m->Codigo);
+            nucleo::logar("aguardando vínculo em Postos de biometria");
+        } else if (m->Tipo == "pareado") {
+            if (m->Token.empty()) return nucleo::falha(nucleo::Erro("servidor mandou vínculo sem token"));
+            return m->Token;
+        }
+    }
+}
+
+std::string ipLocal(const std::string& url) {
+    auto u = hub::analisarURL(url);
+    if (!u) return {};
+    return plataforma::enderecoLocalPara(u->nome(), "443");
+}
+
+}  // namespace agente

@@ -1,0 +1,154 @@
+#include "agente/posto/agente.hpp"
+
+#include <thread>
+
+#include "agente/ligacao/conexao_viva.hpp"
+#include "agente/ligacao/explicacao.hpp"
+#include "nucleo/base64.hpp"
+#include "nucleo/log.hpp"
+
+namespace agente {
+
+const nucleo::Erro& errTokenRecusado() {
+    static const nucleo::Erro e("token do posto recusado pelo servidor (4401) — gere outro token no Tavrino");
+    return e;
+}
+
+const nucleo::Erro& errOutraInstancia() {
+    static const nucleo::Erro e(
+        "outra instância do agente conectou com o mesmo token e assumiu o posto (4409)");
+    return e;
+}
+
+namespace {
+
+// Makes a session the agent's current one for as long as it lasts.
+class SessaoAtual {
+  public:
+    SessaoAtual(Agente::Comum& comum, std::shared_ptr<Conexao> conexao, const nucleo::Contexto& sessao)
+        : comum_(comum), conexao_(std::move(conexao)) {
+        std::lock_guard<std::mutex> g(comum_.mu);
+        comum_.conexao = conexao_;
+        comum_.sessao = sessao;
+    }
+    ~SessaoAtual() {
+        std::lock_guard<std::mutex> g(comum_.mu);
+        if (comum_.conexao == conexao_) comum_.conexao.reset();
+    }
+    SessaoAtual(const SessaoAtual&) = delete;
+    SessaoAtual& operator=(const SessaoAtual&) = delete;
+
+  private:
+    Agente::Comum& comum_;
+    std::shared_ptr<Conexao> conexao_;
+};
+
+// Runs the capture, then answers the request pending at that moment on the session that is up then:
+// a capture that outlives the session that started it answers on the next one. Between sessions the
+// answer is written on the ended connection, fails and is logged.
+void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, nucleo::Contexto sessao,
+                        std::shared_ptr<Conexao> conexao) {
+    auto captura = comum->capturar();
+    std::string id;
+    {
+        std::lock_guard<std::mutex> g(comum->mu);
+        id = std::exchange(comum->pendente, {});
+        comum->capturando = false;
+        if (comum->conexao) {
+            conexao = comum->conexao;
+            sessao = comum->sessao;
+        }
+    }
+    if (!captura) {
+        nucleo::logar("pedido %s: leitura falhou: %v", id, captura.error());
+        comum->painel->LeituraFalhou(captura.error());
+        (void)conexao->escrever(sessao, {.Tipo = "erro", .PedidoID = id, .Codigo = "falha_captura"});
+        return;
+    }
+    auto enviada = conexao->escrever(sessao, {.Tipo = "captura",
+                                              .PedidoID = id,
+                                              .ImagemPNG = nucleo::codificarBase64(captura->PNG),
+                                              .DPI = captura->DPI});
+    if (!enviada) {
+        nucleo::logar("pedido %s: captura não enviada: %v", id, enviada.error());
+        return;
+    }
+    comum->painel->LeituraFeita();
+    nucleo::logar("pedido %s: captura enviada", id);
+}
+
+}  // namespace
+
+Agente::Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
+               nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel, TemposConexao tempos)
+    : url_(std::move(url)),
+      token_(std::move(token)),
+      esperaMin_(esperaMin),
+      esperaMax_(esperaMax),
+      tempos_(tempos),
+      comum_(std::make_shared<Comum>()) {
+    comum_->capturar = std::move(capturar);
+    comum_->painel = std::move(painel);
+}
+
+nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {
+    if (!comum_->painel) comum_->painel = std::make_shared<Painel>();
+    Painel& painel = *comum_->painel;
+    nucleo::Duracao espera = esperaMin_;
+    for (;;) {
+        const auto inicio = nucleo::Contexto::Relogio::now();
+        const nucleo::Erro falhou = sessao(ctx);
+        if (ctx.cancelado()) return {};
+        if (const auto* f = falhou.procurar<FechamentoRecebido>();
+            f && (f->status == 4401 || f->status == 4409)) {
+            const nucleo::Erro& sentinela = f->status == 4401 ? errTokenRecusado() : errOutraInstancia();
+            painel.Parado(sentinela);
+            return nucleo::falha(sentinela);
+        }
+        if (nucleo::Contexto::Relogio::now() - inicio > esperaMax_) espera = esperaMin_;
+        const std::string explicacao = explicarErroConexao(falhou, url_);
+        painel.mudar("conectando", explicacao);
+        nucleo::logar("sem conexão: %s; nova tentativa em %s", explicacao, nucleo::textoDuracao(espera));
+        if (!ctx.esperar(espera)) return {};
+        espera = std::min(espera * 2, esperaMax_);
+    }
+}
+
+nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx) {
+    auto discada = Conexao::discar(ctx, url_, tempos_);
+    if (!discada) return discada.error();
+    const std::shared_ptr<Conexao> conexao = *discada;
+    auto [sessao, cancelar] = nucleo::Contexto::comCancelamento(ctx);
+    if (auto ola = conexao->escrever(ctx, {.Tipo = "ola", .Token = token_}); !ola) {
+        conexao->derrubar();
+        return ola.error();
+    }
+    nucleo::logar("conectado a %s", url_);
+    comum_->painel->Conectado(url_);
+    const ConexaoViva viva(conexao, sessao, std::move(cancelar));
+    const SessaoAtual atual(*comum_, conexao, sessao);
+    for (;;) {
+        auto m = conexao->ler(sessao);
+        if (!m) return m.error();
+        if (m->Tipo == "capturar" && !m->PedidoID.empty()) receberPedido(sessao, conexao, m->PedidoID);
+    }
+}
+
+void Agente::receberPedido(const nucleo::Contexto& sessao, const std::shared_ptr<Conexao>& conexao,
+                           std::string id) {
+    std::string anterior;
+    bool jaCapturando = false;
+    {
+        std::lock_guard<std::mutex> g(comum_->mu);
+        anterior = std::exchange(comum_->pendente, std::move(id));
+        jaCapturando = std::exchange(comum_->capturando, true);
+    }
+    if (!anterior.empty())
+        (void)conexao->escrever(
+            sessao, {.Tipo = "erro", .PedidoID = anterior, .Codigo = "substituido_por_novo_pedido"});
+    if (jaCapturando) return;
+    // The task holds what it needs and may outlive the session and the agent.
+    std::thread([comum = comum_, sessao, conexao] { capturarEResponder(comum, sessao, conexao); }).detach();
+}
+
+}  // namespace agente

@@ -1,0 +1,59 @@
+// The agent keeps a paired station online: one session with the server after another, with a doubling
+// wait between failed ones, answering capture requests with the capture function it was given.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "agente/captura/captura.hpp"
+#include "agente/ligacao/conexao.hpp"
+#include "agente/ligacao/painel.hpp"
+
+namespace agente {
+
+// The server closed the session with 4401: the station token is no longer valid.
+const nucleo::Erro& errTokenRecusado();
+// The server closed the session with 4409: another agent took the station over with the same token.
+const nucleo::Erro& errOutraInstancia();
+
+class Agente {
+  public:
+    // `painel` may be null: the agent then makes its own when it runs.
+    Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
+           nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel = nullptr, TemposConexao tempos = {});
+
+    // Sessions until the context is cancelled (success) or the server refuses the station (one of the two
+    // errors above). Ordinary failures never end it.
+    nucleo::Status rodar(const nucleo::Contexto& ctx);
+    // One session, from dialling to the failure that ended it.
+    nucleo::Erro sessao(const nucleo::Contexto& ctx);
+
+    std::shared_ptr<Painel> painel() const { return comum_->painel; }
+
+    // What a capture task shares with the agent; it outlives a session, and the agent itself when the
+    // capture is still running as the agent goes away.
+    struct Comum {
+        Capturador capturar;
+        std::shared_ptr<Painel> painel;
+        std::mutex mu;
+        std::string pendente;  // the request waiting for an answer; empty when none
+        bool capturando = false;
+        // The session that is up now, where a capture's answer goes; null between sessions.
+        std::shared_ptr<Conexao> conexao;
+        nucleo::Contexto sessao = nucleo::Contexto::fundo();
+    };
+
+  private:
+    void receberPedido(const nucleo::Contexto& sessao, const std::shared_ptr<Conexao>& conexao,
+                       std::string id);
+
+    std::string url_;
+    std::string token_;
+    nucleo::Duracao esperaMin_;
+    nucleo::Duracao esperaMax_;
+    TemposConexao tempos_;
+    std::shared_ptr<Comum> comum_;
+};
+
+}  // namespace agente

@@ -1,0 +1,92 @@
+#include "agente/posto/posto.hpp"
+
+#include <future>
+#include <thread>
+
+#include "agente/ligacao/vinculo.hpp"
+#include "agente/posto/agente.hpp"
+#include "hub/url.hpp"
+#include "nucleo/log.hpp"
+
+namespace agente {
+
+bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& painel,
+                const OpcoesPosto& opcoes) {
+    const auto caminho = caminhoConfigPosto();
+    ConfigPosto lida;
+    if (auto r = lerConfigPosto(caminho)) {
+        lida = *r;
+    } else {
+        nucleo::logar("configuração ilegível, vinculando de novo: %v", r.error());
+    }
+    const ConfigPosto resolvida = resolverConfig("", "", "", "", lida.url, lida.token, opcoes.servidorPadrao);
+    const auto url = hub::normalizarURL(resolvida.url);
+    if (!url) {
+        painel->SemConfiguracao();
+        return false;
+    }
+    // The token as stored, untrimmed; the URL stored again is the file's, not the resolved one.
+    std::string token = lida.token;
+    if (token.empty()) {
+        token = vincular(ctx, *url, *painel, opcoes.esperaMin, opcoes.esperaMax, opcoes.tempos);
+        if (token.empty()) return true;
+        if (auto salvo = salvarConfigPosto(caminho, lida.url, token); !salvo) {
+            nucleo::logar("não foi possível salvar o vínculo: %v", salvo.error());
+            painel->Parado(salvo.error());
+            return false;
+        }
+        nucleo::logar("computador vinculado");
+    }
+    Agente agente(*url, token, opcoes.capturar, opcoes.esperaMin, opcoes.esperaMax, painel, opcoes.tempos);
+    painel->mudar("conectando", "abrindo conexão");
+    const nucleo::Status rodou = agente.rodar(ctx);
+    if (rodou) return true;
+    if (rodou.error() != errTokenRecusado()) return false;
+    nucleo::logar("posto desativado no Tavrino: vinculando de novo");
+    // The file may have been rewritten since this run read it ("configurar" while the service runs): a
+    // token stored meanwhile is the next run's to try, and only the refused token is cleared, beside the
+    // URL the file holds now.
+    const ConfigPosto agora = lerConfigPosto(caminho).value_or(lida);
+    if (agora.token != token) return true;
+    if (auto limpo = salvarConfigPosto(caminho, agora.url, ""); !limpo) {
+        painel->Parado(limpo.error());
+        return false;
+    }
+    return true;
+}
+
+void supervisionarPosto(const nucleo::Contexto& servico, CanalRecarga& recarga, const RodadaPosto& rodada) {
+    while (!servico.cancelado()) {
+        auto [contextoRodada, cancelarRodada] = nucleo::Contexto::comCancelamento(servico);
+        // Ends when the run has returned (or the service has ended): the supervisor's wait for a reload
+        // signal then stops too.
+        auto [rodando, avisarFim] = nucleo::Contexto::comCancelamento(servico);
+        std::promise<bool> promessa;
+        std::future<bool> resultado = promessa.get_future();
+        // Detached: a stopping service does not wait for the run, which holds all it uses.
+        std::thread([rodada, ctx = contextoRodada, promessa = std::move(promessa),
+                     avisarFim = std::move(avisarFim)]() mutable {
+            promessa.set_value(rodada(ctx));
+            avisarFim();
+        }).detach();
+        bool deNovo = true;
+        if (recarga.receber(rodando)) {
+            nucleo::logar("configuração recarregada");
+            cancelarRodada();
+            resultado.wait();
+        } else if (!servico.cancelado()) {
+            deNovo = resultado.get();
+        }
+        cancelarRodada();
+        if (!deNovo) recarga.receber(servico);
+    }
+}
+
+void manterAgente(const nucleo::Contexto& servico, const std::shared_ptr<Painel>& painel,
+                  CanalRecarga& recarga, const OpcoesPosto& opcoes) {
+    supervisionarPosto(servico, recarga, [painel, opcoes](const nucleo::Contexto& ctx) {
+        return rodarPosto(ctx, painel, opcoes);
+    });
+}
+
+}  // namespace agente

@@ -1,0 +1,47 @@
+// The station run loop of the service: read the station file, pair when it holds no token, keep the
+// agent online, and start over when the configuration is reloaded or the server withdraws the token.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "agente/captura/captura.hpp"
+#include "agente/config/configuracao.hpp"
+#include "agente/ligacao/conexao.hpp"
+#include "agente/ligacao/painel.hpp"
+#include "agente/posto/canal_recarga.hpp"
+
+namespace agente {
+
+// What a station run uses besides the station file; the defaults are the service's.
+struct OpcoesPosto {
+    Capturador capturar = [] { return capturarPNG(); };
+    // The server when the station file names none.
+    std::string servidorPadrao = agente::servidorPadrao;
+    // Between failed attempts, for pairing and for the agent alike.
+    nucleo::Duracao esperaMin = std::chrono::seconds(1);
+    nucleo::Duracao esperaMax = std::chrono::seconds(60);
+    TemposConexao tempos{};
+};
+
+// One run of the station. True asks for another run at once (the context was cancelled, or the server
+// refused the token and the file no longer holds it); false asks to wait for a reload (no usable
+// server address, the file could not be written, or another agent took the station over).
+bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& painel,
+                const OpcoesPosto& opcoes = {});
+
+// One run of whatever the supervisor keeps going; the same contract as `rodarPosto`.
+using RodadaPosto = std::function<bool(const nucleo::Contexto&)>;
+
+// Runs `rodada` on a task of its own, again and again, until `servico` ends: again at once when it
+// returns true; after the next reload signal when it returns false; and a reload signal that comes while
+// it runs cancels it, waits for it to return and starts it anew. When `servico` ends it returns without
+// waiting for the run, which ends with its context.
+void supervisionarPosto(const nucleo::Contexto& servico, CanalRecarga& recarga, const RodadaPosto& rodada);
+
+// The service's station supervisor: `rodarPosto` under `supervisionarPosto`.
+void manterAgente(const nucleo::Contexto& servico, const std::shared_ptr<Painel>& painel,
+                  CanalRecarga& recarga, const OpcoesPosto& opcoes = {});
+
+}  // namespace agente

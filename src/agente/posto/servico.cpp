@@ -1,0 +1,66 @@
+#include "agente/posto/servico.hpp"
+
+#include <thread>
+
+#include "agente/api/api_local.hpp"
+#include "agente/captura/winbio.hpp"
+#include "agente/config/registro.hpp"
+#include "agente/diagnostico/verificacoes_wbf.hpp"
+#include "agente/ligacao/painel.hpp"
+#include "agente/posto/canal_recarga.hpp"
+#include "agente/posto/posto.hpp"
+#include "agente/produto.hpp"
+#include "nucleo/contexto.hpp"
+#include "nucleo/log.hpp"
+#include "plataforma/servidor_http.hpp"
+
+namespace agente {
+
+plataforma::FimServico executarServico(plataforma::ConversaServico& conversa) {
+    using plataforma::EstadoServico;
+    using plataforma::PedidoServico;
+    conversa.relatar(EstadoServico::iniciando);
+    prepararLog();
+    auto [contexto, cancelar] = nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo());
+    auto painel = std::make_shared<Painel>();
+    // The supervisor is not awaited when the service stops, so what it uses lives as long as it does.
+    auto recarga = std::make_shared<CanalRecarga>();
+    const apiLocal api{
+        .painel = *painel,
+        .diagnosticar = [painel] { return diagnosticoDoServico(painel->Atual()); },
+        .testarLeitura = [] { return verificarLeituraTeste(); },
+        .recarregar = [recarga] { recarga->oferecer(); },
+    };
+    auto servidor = plataforma::ServidorHTTP::ouvirCanalLocal(
+        [&api](const plataforma::PedidoHTTP& pedido, plataforma::RespostaHTTP& resposta) {
+            api.ServeHTTP(pedido, resposta);
+        });
+    if (!servidor) {
+        nucleo::logar("não foi possível abrir o pipe local: %v", servidor.error());
+        cancelar();
+        return {.especifico = true, .codigo = 1};
+    }
+    std::thread([contexto, painel, recarga] { manterAgente(contexto, painel, *recarga); }).detach();
+    nucleo::logar("serviço iniciado (versão %s)", versao);
+    conversa.relatar(EstadoServico::rodando);
+    while (const auto pedido = conversa.proximoPedido()) {
+        if (*pedido == PedidoServico::interrogar) {
+            conversa.relatar(EstadoServico::rodando);
+        } else if (*pedido == PedidoServico::parar) {
+            conversa.relatar(EstadoServico::parando);
+            cancelar();
+            (*servidor)->fechar();
+            nucleo::logar("serviço parado");
+            return {};
+        }
+    }
+    cancelar();
+    return {};
+}
+
+nucleo::Status papelServico(const std::vector<std::string>&) {
+    modoServico = true;
+    return plataforma::despacharServico(nomeServico, executarServico);
+}
+
+}  // namespace agente
