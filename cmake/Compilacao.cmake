@@ -7,7 +7,7 @@ find_program(VESTRIO_CCACHE ccache)
 set(VESTRIO_PASTA_CCACHE "/var/cache/vestrio/ccache" CACHE PATH "ccache folder shared by every clone on this machine")
 if(VESTRIO_CCACHE)
   # Depend mode: a miss compiles at once, without running the preprocessor first to look for a hit (the
-  # compiler's own dependency list keys the entry); ~15 % off a build with nothing cached.
+  # compiler's own dependency list keys the entry); ~12 % off a build with nothing cached.
   set(_ambiente_ccache CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=true CCACHE_DEPEND=true)
   execute_process(COMMAND ${CMAKE_COMMAND} -E make_directory ${VESTRIO_PASTA_CCACHE}
                   RESULT_VARIABLE _erro_pasta OUTPUT_QUIET ERROR_QUIET)
