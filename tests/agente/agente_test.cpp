@@ -325,6 +325,8 @@ TEST(Agente, CapturaQueSobreviveASessaoRespondeNaSeguinte) {
     EXPECT_EQ(v[1].PedidoID, "B");
     EXPECT_EQ(v[2].Tipo, "captura");
     EXPECT_EQ(v[2].PedidoID, "C");
+    // Each capture answers from its own thread, which logs after sending: B's line may come after C's.
+    ASSERT_TRUE(log.esperar("pedido B: captura enviada"));
     ASSERT_TRUE(log.esperar("pedido C: captura enviada"));
     EXPECT_EQ(log.comPrefixo("pedido B: "), std::vector<std::string>{"pedido B: captura enviada"});
     EXPECT_EQ(a.painel().Atual().Leituras, 2);
