@@ -13,6 +13,11 @@ function(vestrio_teste nome)
   cmake_parse_arguments(T "" "" "FONTES;BIBLIOTECAS;PROPRIEDADES" ${ARGN})
   add_executable(${nome} ${T_FONTES})
   vestrio_avisos(${nome})
+  # Test files compiled in batches: each pays GoogleTest's headers and instantiations once per batch
+  # instead of once per file. Fixtures in anonymous namespaces are fine in a batch; GCC's warning about
+  # them assumes the included file is a header.
+  set_target_properties(${nome} PROPERTIES UNITY_BUILD ON)
+  target_compile_options(${nome} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${nome} PRIVATE ${T_BIBLIOTECAS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES ENVIRONMENT "VESTRIO_DADOS_COMPARTILHADOS=${VESTRIO_DADOS_COMPARTILHADOS}" ${T_PROPRIEDADES})
