@@ -10,6 +10,7 @@
 #include "log_teste.hpp"
 #include "nucleo/base64.hpp"
 #include "servidor_ws.hpp"
+#include "tempos_de_teste.hpp"
 
 namespace {
 
@@ -65,15 +66,11 @@ agente::Capturador semCaptura() {
     };
 }
 
-agente::TemposConexao tempos() {
-    return {.abertura = 2s, .escrita = 2s, .intervaloPing = 30s, .prazoPong = 30s};
-}
-
 // An agent with the test's token and short waits unless told otherwise.
 class AgenteRodando : public teste::AgenteRodando {
   public:
     AgenteRodando(const std::string& url, agente::Capturador c, nucleo::Duracao min = 10ms,
-                  nucleo::Duracao max = 80ms, agente::TemposConexao t = tempos())
+                  nucleo::Duracao max = 80ms, agente::TemposConexao t = teste::temposDeTeste())
         : teste::AgenteRodando(url, "tk-1", std::move(c), min, max, t) {}
 };
 
@@ -280,7 +277,7 @@ TEST(Agente, ServidorQueNaoRespondePingPerdeASessao) {
         ss.ler();
         ss.ler();
     });
-    auto t = tempos();
+    auto t = teste::temposDeTeste();
     t.intervaloPing = 50ms;
     t.prazoPong = 100ms;
     AgenteRodando a(s.url(), semCaptura(), 10ms, 80ms, t);
@@ -362,7 +359,7 @@ TEST(Agente, SemPainelCriaOProprio) {
         ss.ler();
         ss.fechar(4401, "");
     });
-    Agente a(s.url(), "t", semCaptura(), 10ms, 80ms, nullptr, tempos());
+    Agente a(s.url(), "t", semCaptura(), 10ms, 80ms, nullptr, teste::temposDeTeste());
     EXPECT_EQ(a.rodar(Contexto::fundo()).error(), agente::errTokenRecusado());
     ASSERT_TRUE(a.painel());
     EXPECT_EQ(a.painel()->Atual().Situacao, "erro");

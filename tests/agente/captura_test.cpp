@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-plataforma::ImagemCinza imagem() {
+plataforma::ImagemCinza imagemEmDegraus() {
     plataforma::ImagemCinza img{5, 3, {}};
     for (int i = 0; i < 15; ++i)
         img.pixels.push_back(static_cast<std::uint8_t>(i * 17));
@@ -29,7 +29,7 @@ plataforma::ImagemCinza imagem() {
 
 // A record whose resolution is 197 pixels per centimetre (500.38 dpi).
 std::vector<std::uint8_t> registroEmCentimetros() {
-    auto bir = plataforma::montarRegistroBIR(imagem(), 0);
+    auto bir = plataforma::montarRegistroBIR(imagemEmDegraus(), 0);
     const size_t bloco = bir[12] | (bir[13] << 8);
     bir[bloco + 28] = 197;
     bir[bloco + 29] = 0;
@@ -54,7 +54,7 @@ TEST(CapturarPNGCtx, DevolvePNGEDPISemArredondar) {
     auto volta = plataforma::decodificarPNG(r->PNG);
     ASSERT_TRUE(volta.has_value());
     EXPECT_EQ(volta->largura, 5);
-    EXPECT_EQ(volta->pixels, imagem().pixels);
+    EXPECT_EQ(volta->pixels, imagemEmDegraus().pixels);
 }
 
 TEST(CapturarPNGCtx, Falhas) {
@@ -78,7 +78,7 @@ TEST(CapturarPNGCtx, Falhas) {
 TEST(CapturarPNG, FalhaDeDecodificacaoLiberaOLeitor) {
     const auto& wbf = teste::wbfFalso(comAmostra(std::vector<std::uint8_t>(10)));
     EXPECT_FALSE(capturarPNG(wbf).has_value());
-    teste::wbfFalso(comAmostra(plataforma::montarRegistroBIR(imagem(), 500)));
+    teste::wbfFalso(comAmostra(plataforma::montarRegistroBIR(imagemEmDegraus(), 500)));
     auto r = capturarParaTeste(Contexto::fundo(), wbf);
     ASSERT_TRUE(r.has_value()) << r.error().mensagem();
     EXPECT_EQ(r->DPI, 500.0);

@@ -18,7 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-plataforma::ImagemCinza imagem() {
+plataforma::ImagemCinza imagemMinuscula() {
     plataforma::ImagemCinza img{4, 2, {9, 8, 7, 6, 5, 4, 3, 2}};
     return img;
 }
@@ -56,7 +56,7 @@ TEST_F(ComandoCapturar, ArgumentosErradosNaoCapturam) {
     const std::vector<std::vector<std::string>> casos = {
         {}, {"foto.jpg"}, {"a.png", "b.png"}, {"png"}, {".pngx"}};
     for (const auto& args : casos) {
-        auto s = capturar(args, plataforma::montarRegistroBIR(imagem(), 500));
+        auto s = capturar(args, plataforma::montarRegistroBIR(imagemMinuscula(), 500));
         ASSERT_FALSE(s.has_value());
         EXPECT_EQ(s.error().mensagem(), "uso: connector-tavrino capturar <arquivo.png>");
         EXPECT_TRUE(teste::chamadas().empty());
@@ -75,7 +75,7 @@ TEST_F(ComandoCapturar, SalvaPNGEBruto) {
         saida.str("");
         const std::string png = (pasta / c.nome).string();
         const std::string bruto = (pasta / c.bruto).string();
-        const Bytes bir = plataforma::montarRegistroBIR(imagem(), 500);
+        const Bytes bir = plataforma::montarRegistroBIR(imagemMinuscula(), 500);
         auto s = capturar({png}, bir);
         ASSERT_TRUE(s.has_value()) << s.error().mensagem();
         EXPECT_EQ(saida.str(), "Encoste o dedo no leitor...\nOK: leitor #3, 4x2 px, 500 dpi -> " + png +
@@ -83,7 +83,7 @@ TEST_F(ComandoCapturar, SalvaPNGEBruto) {
         EXPECT_EQ(ler(bruto), bir);
         auto img = plataforma::decodificarPNG(ler(png));
         ASSERT_TRUE(img.has_value()) << c.nome;
-        EXPECT_EQ(img->pixels, imagem().pixels);
+        EXPECT_EQ(img->pixels, imagemMinuscula().pixels);
 #ifndef _WIN32
         EXPECT_EQ(fs::status(bruto).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write);
@@ -94,7 +94,7 @@ TEST_F(ComandoCapturar, SalvaPNGEBruto) {
 }
 
 TEST_F(ComandoCapturar, DPIArredondadoSoNaLinha) {
-    Bytes bir = plataforma::montarRegistroBIR(imagem(), 0);
+    Bytes bir = plataforma::montarRegistroBIR(imagemMinuscula(), 0);
     const size_t bloco = bir[12] | (bir[13] << 8);
     bir[bloco + 28] = 197;  // 197 pixels per centimetre: 500.38 dpi
     bir[bloco + 33] = 2;
@@ -134,7 +134,7 @@ TEST_F(ComandoCapturar, FalhaDoWBFSemArquivos) {
 
 TEST_F(ComandoCapturar, BrutoQueNaoPodeSerGravado) {
     const std::string png = (pasta / "falta" / "dedo.png").string();
-    auto s = capturar({png}, plataforma::montarRegistroBIR(imagem(), 500));
+    auto s = capturar({png}, plataforma::montarRegistroBIR(imagemMinuscula(), 500));
     ASSERT_FALSE(s.has_value());
     const std::string inicio = "salvar " + (pasta / "falta" / "dedo.bir").string() + ": ";
     EXPECT_EQ(s.error().mensagem().substr(0, inicio.size()), inicio) << s.error().mensagem();

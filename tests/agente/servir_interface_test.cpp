@@ -34,12 +34,14 @@ agente::PainelServido servir(const std::string& situacao) {
     return painel ? std::move(*painel) : agente::PainelServido{};
 }
 
-nucleo::Resultado<plataforma::RespostaHTTP> pedirEstado(const Endereco& e, const std::string& segredo) {
+nucleo::Resultado<plataforma::RespostaHTTP> pedirEstado(const Endereco& e,
+                                                        const std::string& segredoDoPainel) {
     auto canal = plataforma::discarTCPLocal(e.porta);
     if (!canal) return nucleo::falha(canal.error());
     const auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), 60s);
     return plataforma::trocarHTTP(
-        ctx, **canal, {"GET", "/" + segredo + "/api/estado", "", {{"Host", e.host}, {"X-Conector", "1"}}});
+        ctx, **canal,
+        {"GET", "/" + segredoDoPainel + "/api/estado", "", {{"Host", e.host}, {"X-Conector", "1"}}});
 }
 
 TEST(ServirInterface, DoisPaineisTemPortasESegredosProprios) {

@@ -8,6 +8,7 @@
 #include "log_teste.hpp"
 #include "plataforma/computador.hpp"
 #include "servidor_ws.hpp"
+#include "tempos_de_teste.hpp"
 
 namespace {
 
@@ -15,10 +16,6 @@ using namespace std::chrono_literals;
 using nucleo::Contexto;
 using teste::ServidorWS;
 using teste::SessaoServidor;
-
-agente::TemposConexao tempos() {
-    return {.abertura = 2s, .escrita = 2s, .intervaloPing = 30s, .prazoPong = 30s};
-}
 
 TEST(Vinculo, CodigosETokenNumaConexao) {
     teste::LogTeste log;
@@ -32,7 +29,7 @@ TEST(Vinculo, CodigosETokenNumaConexao) {
         ss.enviar(R"({"tipo":"pareado","token":"tk-novo"})");
         ss.ler();
     });
-    auto token = agente::pedirVinculo(Contexto::fundo(), s.url(), painel, tempos());
+    auto token = agente::pedirVinculo(Contexto::fundo(), s.url(), painel, teste::temposDeTeste());
     ASSERT_TRUE(token) << token.error().mensagem();
     EXPECT_EQ(*token, "tk-novo");
     const hub::Mensagem esperada{
@@ -70,7 +67,7 @@ TEST(Vinculo, EsperasE4408) {
                 ss.ler();
         }
     });
-    EXPECT_EQ(agente::vincular(Contexto::fundo(), s.url(), painel, 10ms, 60s, tempos()), "fim");
+    EXPECT_EQ(agente::vincular(Contexto::fundo(), s.url(), painel, 10ms, 60s, teste::temposDeTeste()), "fim");
     EXPECT_EQ(s.conexoes(), 5);
     const auto linhas = log.comPrefixo("sem conexão para vincular: ");
     ASSERT_EQ(linhas.size(), 3u);
@@ -93,7 +90,7 @@ TEST(Vinculo, CancelamentoDevolveTokenVazio) {
         teste::LogTeste log;
         auto [ctx, cancelar] = Contexto::comCancelamento(Contexto::fundo());
         auto token = std::async(std::launch::async, [&, ctx = ctx] {
-            return agente::vincular(ctx, url, painel, 60s, 60s, tempos());
+            return agente::vincular(ctx, url, painel, 60s, 60s, teste::temposDeTeste());
         });
         ASSERT_TRUE(log.esperar("sem conexão para vincular: "));
         cancelar();
@@ -106,7 +103,7 @@ TEST(Vinculo, CancelamentoDevolveTokenVazio) {
             ss.ler();
         });
         auto [ctx, cancelar] = Contexto::comPrazo(Contexto::fundo(), 200ms);
-        EXPECT_EQ(agente::vincular(ctx, s.url(), painel, 10ms, 60s, tempos()), "");
+        EXPECT_EQ(agente::vincular(ctx, s.url(), painel, 10ms, 60s, teste::temposDeTeste()), "");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "agente/captura/bir.hpp"
 #include "imagem_digital.hpp"
 #include "leitor_de_teste.hpp"
+#include "pendente.hpp"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -18,11 +19,6 @@ namespace {
 Bytes ler(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-template <class T>
-std::function<bool()> pendente(const std::future<T>& f) {
-    return [&f] { return f.wait_for(0s) != std::future_status::ready; };
 }
 
 }  // namespace
@@ -42,7 +38,7 @@ TEST(ExecutavelComLeitor, CapturarSalvaOPNGEORegistroBruto) {
     auto execucao = std::async(std::launch::async, [&] {
         return teste::executarVestrio({"capturar", png.string()}, leitor.pasta());
     });
-    ASSERT_TRUE(leitor.entregar(img, 2, pendente(execucao)));
+    ASSERT_TRUE(leitor.entregar(img, 2, teste::pendente(execucao)));
     const auto r = execucao.get();
     ASSERT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(r.saida, "Encoste o dedo no leitor...\nOK: leitor #" +
@@ -73,7 +69,7 @@ TEST(ExecutavelComLeitor, CapturaRuimViraErroComADica) {
     auto execucao = std::async(std::launch::async, [&] {
         return teste::executarVestrio({"capturar", png.string()}, leitor.pasta());
     });
-    ASSERT_TRUE(leitor.falharCapturaRuim(pendente(execucao)));
+    ASSERT_TRUE(leitor.falharCapturaRuim(teste::pendente(execucao)));
     const auto r = execucao.get();
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.saida, "Encoste o dedo no leitor...\n");

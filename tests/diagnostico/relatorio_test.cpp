@@ -9,7 +9,7 @@ using agente::Verificacao;
 
 namespace {
 
-struct Caso {
+struct CasoRelatorio {
     const char* nome;
     std::vector<Verificacao> lista;
     std::string esperado;
@@ -26,7 +26,7 @@ TEST(ImprimirDiagnostico, LayoutExato) {
                             "o WBF não enxerga nenhum leitor", "desplugue e plugue"};
     const Verificacao falhaSemSolucao{"Leitura de teste", false, false, "linha 1\nlinha 2", ""};
     const std::string tudoCerto = "\nTudo certo: o leitor está pronto para uso.\n";
-    const Caso casos[] = {
+    const CasoRelatorio casos[] = {
         {"vazia", {}, tudoCerto, 0},
         {"passa e aviso",
          {ok, aviso},
@@ -49,7 +49,7 @@ TEST(ImprimirDiagnostico, LayoutExato) {
          "\n2 problema(s) encontrado(s). Resolva na ordem acima e rode o diagnóstico de novo.\n",
          2},
     };
-    for (const Caso& c : casos) {
+    for (const CasoRelatorio& c : casos) {
         std::ostringstream saida;
         EXPECT_EQ(agente::imprimirDiagnostico(saida, c.lista), c.falhas) << c.nome;
         EXPECT_EQ(saida.str(), c.esperado) << c.nome;

@@ -15,9 +15,6 @@
 namespace motor::teste {
 namespace {
 
-constexpr int largura = 340;
-constexpr int altura = 400;
-
 std::vector<Singularidade> grade() {
     std::vector<Singularidade> s;
     for (int j = 0; j < 4; ++j) {
@@ -28,7 +25,8 @@ std::vector<Singularidade> grade() {
 }
 
 std::vector<std::uint8_t> png(const std::vector<Singularidade>& s, Transformacao t = {}) {
-    auto bytes = plataforma::codificarPNG({largura, altura, padraoCristas(largura, altura, s, t)});
+    auto bytes = plataforma::codificarPNG(
+        {kLarguraSintetica, kAlturaSintetica, padraoCristas(kLarguraSintetica, kAlturaSintetica, s, t)});
     EXPECT_TRUE(bytes.has_value());
     return bytes.value_or(std::vector<std::uint8_t>{});
 }
@@ -60,11 +58,12 @@ class Pasta {
 
 TEST(ExtrairPNG, MesmasMinuciasQueOsPixels) {
     auto dePng = Extrair(png(grade()), 500);
-    auto deCinza = extrairCinza(largura, altura, padraoCristas(largura, altura, grade()), 500);
+    auto deCinza = extrairCinza(kLarguraSintetica, kAlturaSintetica,
+                                padraoCristas(kLarguraSintetica, kAlturaSintetica, grade()), 500);
     ASSERT_TRUE(dePng.has_value()) << dePng.error().mensagem();
     ASSERT_TRUE(deCinza.has_value());
-    EXPECT_EQ(dePng->Largura, largura);
-    EXPECT_EQ(dePng->Altura, altura);
+    EXPECT_EQ(dePng->Largura, kLarguraSintetica);
+    EXPECT_EQ(dePng->Altura, kAlturaSintetica);
     EXPECT_EQ(dePng->Minucias, deCinza->Minucias);
 }
 

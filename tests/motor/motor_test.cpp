@@ -13,9 +13,6 @@
 namespace motor::teste {
 namespace {
 
-constexpr int largura = 340;
-constexpr int altura = 400;
-
 // A 4x4 grid of phase singularities: 16 minutiae.
 std::vector<Singularidade> grade(std::size_t quantidade) {
     std::vector<Singularidade> s;
@@ -39,15 +36,16 @@ std::vector<Singularidade> espalhadas() {
 }
 
 Modelo extrairPadrao(const std::vector<Singularidade>& s, Transformacao t = {}) {
-    auto m = extrairCinza(largura, altura, padraoCristas(largura, altura, s, t), 500);
+    auto m = extrairCinza(kLarguraSintetica, kAlturaSintetica,
+                          padraoCristas(kLarguraSintetica, kAlturaSintetica, s, t), 500);
     EXPECT_TRUE(m.has_value()) << m.error().mensagem();
     return m.value_or(Modelo{});
 }
 
 TEST(Extracao, CadaSingularidadeViraUmaMinucia) {
     const Modelo m = extrairPadrao(grade(16));
-    EXPECT_EQ(m.Largura, largura);
-    EXPECT_EQ(m.Altura, altura);
+    EXPECT_EQ(m.Largura, kLarguraSintetica);
+    EXPECT_EQ(m.Altura, kAlturaSintetica);
     ASSERT_EQ(m.Minucias.size(), 16u);
     for (const Singularidade& s : grade(16)) {
         const bool perto = std::any_of(m.Minucias.begin(), m.Minucias.end(), [&](const Minucia& x) {
@@ -58,12 +56,14 @@ TEST(Extracao, CadaSingularidadeViraUmaMinucia) {
 }
 
 TEST(Extracao, OnzeMinuciasSaoCapturaRuimDozeNao) {
-    auto onze = extrairCinza(largura, altura, padraoCristas(largura, altura, grade(11)), 500);
+    auto onze = extrairCinza(kLarguraSintetica, kAlturaSintetica,
+                             padraoCristas(kLarguraSintetica, kAlturaSintetica, grade(11)), 500);
     ASSERT_FALSE(onze.has_value());
     EXPECT_TRUE(onze.error().contem(errCapturaRuim()));
     EXPECT_EQ(onze.error().mensagem(), "captura_ruim: 11 minúcias");
 
-    auto doze = extrairCinza(largura, altura, padraoCristas(largura, altura, grade(12)), 500);
+    auto doze = extrairCinza(kLarguraSintetica, kAlturaSintetica,
+                             padraoCristas(kLarguraSintetica, kAlturaSintetica, grade(12)), 500);
     ASSERT_TRUE(doze.has_value()) << doze.error().mensagem();
     EXPECT_EQ(doze->Minucias.size(), 12u);
 }
@@ -72,7 +72,8 @@ TEST(Extracao, OnzeMinuciasSaoCapturaRuimDozeNao) {
 TEST(Extracao, MesmoModeloComQualquerNumeroDeTrabalhadores) {
     semTransparencia nada;
     for (const double dpi : {500.0, 611.0}) {
-        auto imagem = criarImagem(largura, altura, padraoCristas(largura, altura, espalhadas()), dpi);
+        auto imagem = criarImagem(kLarguraSintetica, kAlturaSintetica,
+                                  padraoCristas(kLarguraSintetica, kAlturaSintetica, espalhadas()), dpi);
         ASSERT_TRUE(imagem.has_value());
         std::vector<std::vector<MinuciaInterna>> resultados;
         for (const int n : {1, 2, 3, 7}) {
@@ -142,8 +143,8 @@ TEST(Comparacao, AutocomparacaoSegueAFormulaFechada) {
 
 TEST(Comparacao, ModelosSemParesDaoZero) {
     const Modelo m = extrairPadrao(grade(16));
-    const Modelo vazio{largura, altura, {}};
-    const Modelo uma{largura, altura, {m.Minucias.front()}};
+    const Modelo vazio{kLarguraSintetica, kAlturaSintetica, {}};
+    const Modelo uma{kLarguraSintetica, kAlturaSintetica, {m.Minucias.front()}};
     EXPECT_EQ(*Comparar(m, vazio), 0);
     EXPECT_EQ(*Comparar(vazio, m), 0);
     EXPECT_EQ(*Comparar(uma, uma), 0);

@@ -21,6 +21,10 @@ struct Transformacao {
 };
 
 // Grey pixels (0 black ridge, 255 white), row by row.
+// The size of the synthetic images the engine's tests draw.
+inline constexpr int kLarguraSintetica = 340;
+inline constexpr int kAlturaSintetica = 400;
+
 std::vector<std::uint8_t> padraoCristas(int largura, int altura,
                                         const std::vector<Singularidade>& singularidades,
                                         Transformacao t = {});

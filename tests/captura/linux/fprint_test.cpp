@@ -8,15 +8,11 @@
 #include "agente/captura/winbio.hpp"
 #include "imagem_digital.hpp"
 #include "linux/dispositivo_virtual.hpp"
+#include "pendente.hpp"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-template <class T>
-std::function<bool()> pendente(const std::future<T>& f) {
-    return [&f] { return f.wait_for(0s) != std::future_status::ready; };
-}
 
 std::future<nucleo::Resultado<agente::AmostraBruta>> capturarEmSegundoPlano(const nucleo::Contexto& ctx) {
     return std::async(std::launch::async, [ctx] { return agente::capturarBIR(ctx); });
@@ -47,7 +43,7 @@ TEST(FprintVirtual, CapturaDevolveAImagemEnviada) {
     teste::DispositivoVirtual dispositivo;
     const auto img = teste::imagemDeDigital();
     auto captura = capturarEmSegundoPlano(nucleo::Contexto::fundo());
-    ASSERT_TRUE(dispositivo.entregar(img, pendente(captura)));
+    ASSERT_TRUE(dispositivo.entregar(img, teste::pendente(captura)));
     auto amostra = captura.get();
     ASSERT_TRUE(amostra.has_value()) << amostra.error().mensagem();
     EXPECT_EQ(amostra->Unidade, 1u);
@@ -105,7 +101,7 @@ TEST_P(FalhaInjetada, ViraOErroDoWBFComADicaCerta) {
     const FalhaDoDispositivo& f = GetParam();
     teste::DispositivoVirtual dispositivo;
     auto captura = capturarEmSegundoPlano(nucleo::Contexto::fundo());
-    ASSERT_TRUE(dispositivo.injetar(f.tipo, f.codigo, pendente(captura))) << f.nome;
+    ASSERT_TRUE(dispositivo.injetar(f.tipo, f.codigo, teste::pendente(captura))) << f.nome;
     auto amostra = captura.get();
     ASSERT_FALSE(amostra.has_value());
     EXPECT_EQ(amostra.error().mensagem(), f.mensagem);
