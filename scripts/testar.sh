@@ -128,8 +128,8 @@ fuzz_rodar_todos() {
   (rodar_fuzz bir 30 -max_len=4096 && rodar_fuzz opcoes 20 &&
     # Each request schedules its header deadline, which the deadline thread keeps until it passes:
     # leaks are looked for at exit only, since a search after every run that allocated more than it
-    # freed would take nearly all the time.
-    rodar_fuzz pedido_http 20 -detect_leaks=0) &
+    # freed would take nearly all the time. Inputs up to 128 KiB reach past any header limit.
+    rodar_fuzz pedido_http 20 -detect_leaks=0 -max_len=131072) &
   local primeira=$!
   local segunda_falhou=0
   rodar_fuzz mensagem 20 && rodar_fuzz arquivo_posto 20 && rodar_fuzz manipuladores_http 20 || segunda_falhou=1

@@ -45,8 +45,8 @@ std::optional<std::uintmax_t> tamanhoArquivo(const std::filesystem::path& caminh
 // Renames `de` to `para`, replacing a file that already has that name.
 nucleo::Status renomearSubstituindo(const std::filesystem::path& de, const std::filesystem::path& para);
 
-// A file opened for appending that other processes may read while it is open. Each call of
-// `acrescentar` is one write.
+// A file opened for appending that other processes may read while it is open, and that may be renamed
+// while open (the writes follow the renamed file). Each call of `acrescentar` is one write.
 class ArquivoAnexavel {
   public:
     virtual ~ArquivoAnexavel() = default;

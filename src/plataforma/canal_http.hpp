@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ class CanalHTTP {
     virtual nucleo::Status escrever(std::string_view dados) = 0;
     // Breaks the connection: reads and writes under way or to come fail, and the peer sees it closed.
     virtual void derrubar() = 0;
+    // Why the peer may not be served (who it is, for the log), or nothing when it may. Channels whose
+    // access the system already restricts admit every peer.
+    virtual std::optional<std::string> recusa() { return std::nullopt; }
 };
 
 class OuvinteHTTP {

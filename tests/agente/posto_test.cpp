@@ -124,7 +124,7 @@ class Portao {
 };
 
 TEST(CanalRecarga, UmaVagaQueNuncaEspera) {
-    CanalRecarga canal;
+    CanalRecarga canal(1ms);
     canal.oferecer();
     canal.oferecer();
     EXPECT_TRUE(canal.receber(Contexto::fundo()));
@@ -142,6 +142,17 @@ TEST(CanalRecarga, UmaVagaQueNuncaEspera) {
     encerrar();
     EXPECT_FALSE(canal.receber(fim));
     EXPECT_TRUE(canal.receber(Contexto::fundo()));
+}
+
+// A storm of requests reloads at most once per interval: the signal offered right after one was taken
+// waits in the slot for the interval's end, and stays there for a receiver that gives up sooner.
+TEST(CanalRecarga, SinaisEspacadosPeloIntervalo) {
+    CanalRecarga canal(1h);
+    canal.oferecer();
+    EXPECT_TRUE(canal.receber(Contexto::fundo()));
+    canal.oferecer();
+    auto [curto, cancelar] = Contexto::comPrazo(Contexto::fundo(), 50ms);
+    EXPECT_FALSE(canal.receber(curto)) << "o segundo sinal veio antes do intervalo";
 }
 
 TEST(Supervisor, FalsoEsperaARecargaEVerdadeiroRodaDeNovo) {

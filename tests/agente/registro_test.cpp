@@ -62,3 +62,21 @@ TEST_F(LogDoServico, RotacaoSoAcimaDoLimite) {
         }
     }
 }
+
+// A service that writes a lot keeps its log bounded: past the limit the file open is moved aside and the
+// next lines go to a new one.
+TEST_F(LogDoServico, RotacaoEnquantoRoda) {
+    prepararLog();
+    nucleo::logar("primeira");
+    nucleo::logar("%s", std::string(limiteLogEmUso, 'x'));
+    nucleo::logar("depois do limite");
+    nucleo::definirDestinoLog({});
+    std::filesystem::path anterior = caminhoLog();
+    anterior += ".1";
+    const std::string antigo = apoio::lerTexto(anterior);
+    EXPECT_TRUE(antigo.find(" primeira\n") != std::string::npos);
+    EXPECT_GT(antigo.size(), limiteLogEmUso);
+    const std::string atual = apoio::lerTexto(caminhoLog());
+    EXPECT_TRUE(atual.ends_with(" depois do limite\n")) << atual.substr(0, 100);
+    EXPECT_LT(atual.size(), 100u);
+}

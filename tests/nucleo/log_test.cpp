@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <thread>
 #include <vector>
+
+#include "nucleo/log_limitado.hpp"
 
 using namespace nucleo;
 
@@ -45,4 +48,45 @@ TEST_F(LogCapturado, LinhasDeVariasThreadsNuncaSeMisturam) {
     const std::regex formato(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} thread \d linha \d+ fim\n)");
     for (const auto& l : linhas)
         ASSERT_TRUE(std::regex_match(l, formato)) << l;
+}
+
+// Text from outside never breaks a line nor reaches a terminal as a control sequence.
+TEST_F(LogCapturado, CaracteresDeControleSaoEscritosComoTexto) {
+    struct Caso {
+        std::string mensagem, esperado;
+    };
+    const Caso casos[] = {
+        {"pedido a\n2026/01/01 00:00:00 forjada", "pedido a\\n2026/01/01 00:00:00 forjada"},
+        {"r\rt\tnul" + std::string(1, '\0') + "x", "r\\rt\\tnul\\x00x"},
+        {"cor \x1b[31mvermelha\x1b[0m del\x7f", "cor \\x1b[31mvermelha\\x1b[0m del\\x7f"},
+        {"c1 \xc2\x9b"
+         "31m e não-c1 \xc2\xa0 ção",
+         "c1 \\x9b31m e não-c1 \xc2\xa0 ção"},
+        {"quebra final só uma\n", "quebra final só uma"},
+    };
+    for (const auto& c : casos)
+        registrarLinha(c.mensagem);
+    ASSERT_EQ(linhas.size(), std::size(casos));
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        EXPECT_TRUE(linhas[i].ends_with(" " + casos[i].esperado + "\n")) << linhas[i];
+        EXPECT_EQ(std::count(linhas[i].begin(), linhas[i].end(), '\n'), 1) << linhas[i];
+    }
+}
+
+TEST_F(LogCapturado, LogLimitadoEscreveUmaPorIntervaloEContaAsOmitidas) {
+    auto agora = LogLimitado::Relogio::time_point{};
+    LogLimitado limitado(std::chrono::minutes(1), [&] { return agora; });
+    for (int i = 0; i < 5; ++i)
+        limitado.logar("recusa %d", i);
+    agora += std::chrono::seconds(59);
+    limitado.logar("recusa 5");
+    agora += std::chrono::seconds(1);
+    limitado.logar("recusa 6");
+    limitado.logar("recusa 7");
+    agora += std::chrono::minutes(1);
+    limitado.logar("recusa 8");
+    ASSERT_EQ(linhas.size(), 3u);
+    EXPECT_TRUE(linhas[0].ends_with(" recusa 0\n")) << linhas[0];
+    EXPECT_TRUE(linhas[1].ends_with(" recusa 6 (omitidas desde a linha anterior: 5)\n")) << linhas[1];
+    EXPECT_TRUE(linhas[2].ends_with(" recusa 8 (omitidas desde a linha anterior: 1)\n")) << linhas[2];
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <stdexcept>
 
 #include "../apoio/ambiente.hpp"
 #include "../apoio/canal_memoria.hpp"
@@ -20,9 +21,9 @@ class ServidorHTTPTeste : public ::testing::TestWithParam<bool> {
   protected:
     bool canalLocal() const { return GetParam(); }
 
-    std::unique_ptr<ServidorHTTP> ouvir(ManipuladorHTTP m, nucleo::Duracao limite = limiteCabecalhoHTTP) {
-        auto s = canalLocal() ? ServidorHTTP::ouvirCanalLocal(std::move(m), limite)
-                              : ServidorHTTP::ouvirTCPLocal(std::move(m), limite);
+    std::unique_ptr<ServidorHTTP> ouvir(ManipuladorHTTP m, const LimitesHTTP& limites = {}) {
+        auto s = canalLocal() ? ServidorHTTP::ouvirCanalLocal(std::move(m), limites)
+                              : ServidorHTTP::ouvirTCPLocal(std::move(m), limites);
         EXPECT_TRUE(s.has_value()) << s.error().mensagem();
         return s ? std::move(*s) : nullptr;
     }
@@ -99,8 +100,9 @@ TEST_P(ServidorHTTPTeste, AtendeVariosPedidosNaMesmaConexao) {
 TEST_P(ServidorHTTPTeste, PedidoMalFormadoRecebe400EFechamento) {
     auto servidor = ouvir(eco);
     ASSERT_TRUE(servidor);
-    for (const std::string bruto : {"GET sem-barra HTTP/1.1\r\nHost: x\r\n\r\n", "GET /%zz HTTP/1.1\r\n\r\n",
-                                    "isto não é HTTP\r\n\r\n"}) {
+    for (const std::string bruto :
+         {"GET sem-barra HTTP/1.1\r\nHost: x\r\n\r\n", "GET /%zz HTTP/1.1\r\n\r\n", "isto não é HTTP\r\n\r\n",
+          "GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n"}) {
         auto canal = conectado(*servidor);
         ASSERT_TRUE(canal);
         ASSERT_TRUE(canal->escrever(bruto));
@@ -122,12 +124,69 @@ TEST_P(ServidorHTTPTeste, PedidoComCorpoEhRespondidoEFechaAConexao) {
 }
 
 TEST_P(ServidorHTTPTeste, CabecalhoIncompletoNoLimiteDerrubaAConexao) {
-    auto servidor = ouvir(eco, 50ms);
+    auto servidor = ouvir(eco, {.cabecalho = 50ms});
     ASSERT_TRUE(servidor);
     auto canal = conectado(*servidor);
     ASSERT_TRUE(canal);
     ASSERT_TRUE(canal->escrever("GET /estado HTTP/1.1\r\nHost: x\r\n"));
     EXPECT_EQ(lerAteFechar(*canal), "");
+}
+
+TEST_P(ServidorHTTPTeste, ConexaoOciosaEntrePedidosEhFechada) {
+    auto servidor = ouvir(eco, {.ocioso = 100ms});
+    ASSERT_TRUE(servidor);
+    auto canal = conectado(*servidor);
+    ASSERT_TRUE(canal);
+    ASSERT_TRUE(trocarHTTP(nucleo::Contexto::fundo(), *canal, pedido("GET", "/")).has_value());
+    EXPECT_EQ(lerAteFechar(*canal), "");
+}
+
+// With every place taken, a new connection takes the place of the oldest one waiting for a request;
+// the others keep theirs.
+TEST_P(ServidorHTTPTeste, ConexaoNovaTomaOLugarDaMaisAntigaEmEspera) {
+    auto servidor = ouvir(eco, {.conexoes = 2});
+    ASSERT_TRUE(servidor);
+    std::vector<std::unique_ptr<CanalHTTP>> canais;
+    for (int i = 0; i < 3; ++i) {
+        canais.push_back(conectado(*servidor));
+        ASSERT_TRUE(canais.back());
+        // Answered, so accepted: the order of arrival is the order of the list.
+        const auto r = trocarHTTP(nucleo::Contexto::fundo(), *canais.back(), pedido("GET", "/"));
+        ASSERT_TRUE(r.has_value()) << i << ": " << r.error().mensagem();
+    }
+    EXPECT_EQ(lerAteFechar(*canais[0]), "");
+    for (int i = 1; i < 3; ++i)
+        EXPECT_TRUE(trocarHTTP(nucleo::Contexto::fundo(), *canais[i], pedido("GET", "/")).has_value()) << i;
+}
+
+// When every place is busy answering, a new connection is closed unanswered, and served again once a
+// place is free.
+TEST_P(ServidorHTTPTeste, TodasOcupadasRecusaANovaSemResposta) {
+    std::promise<void> entrou, liberar;
+    auto liberado = liberar.get_future().share();
+    auto servidor = ouvir(
+        [&](const PedidoHTTP& p, RespostaHTTP& r) {
+            if (p.caminho == "/lento") {
+                entrou.set_value();
+                liberado.wait();
+            }
+            eco(p, r);
+        },
+        {.conexoes = 1});
+    ASSERT_TRUE(servidor);
+    auto ocupado = conectado(*servidor);
+    ASSERT_TRUE(ocupado);
+    ASSERT_TRUE(ocupado->escrever("GET /lento HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    entrou.get_future().wait();
+    auto recusado = conectado(*servidor);
+    ASSERT_TRUE(recusado);
+    (void)recusado->escrever("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(lerAteFechar(*recusado), "");
+    liberar.set_value();
+    EXPECT_TRUE(lerAteFechar(*ocupado).ends_with("GET /lento -"));
+    auto depois = conectado(*servidor);
+    ASSERT_TRUE(depois);
+    EXPECT_TRUE(trocarHTTP(nucleo::Contexto::fundo(), *depois, pedido("GET", "/")).has_value());
 }
 
 TEST_P(ServidorHTTPTeste, FecharDerrubaConexoesAbertasERecusaNovas) {
@@ -205,4 +264,33 @@ TEST(ConexaoHTTP, AlvoMalFormadoEncerraComUm400) {
     atenderConexaoHTTP(canal, eco);
     EXPECT_TRUE(canal.enviado().starts_with("HTTP/1.1 400 Bad Request\r\n")) << canal.enviado();
     EXPECT_TRUE(canal.enviado().ends_with("\r\n\r\n400 Bad Request")) << canal.enviado();
+}
+
+// Headers larger than the server takes, in one field or in many, are answered 431 and end the
+// connection; none ends the process.
+TEST(ConexaoHTTP, CabecalhoGrandeDemaisRecebe431) {
+    std::string muitos;
+    for (int i = 0; i < 400; ++i)
+        muitos += "X-" + std::to_string(i) + ": " + std::string(20, 'b') + "\r\n";
+    for (const std::string& extra : {"X-Teste: " + std::string(9000, 'a') + "\r\n",
+                                     "X-Teste: " + std::string(70000, 'a') + "\r\n", muitos}) {
+        const std::string bruto = "GET /a HTTP/1.1\r\nHost: x\r\n" + extra + "\r\n";
+        apoio::CanalMemoria canal(bruto);
+        atenderConexaoHTTP(canal, eco);
+        EXPECT_TRUE(canal.enviado().starts_with("HTTP/1.1 431 Request Header Fields Too Large\r\n"))
+            << canal.enviado().substr(0, 80);
+        EXPECT_TRUE(canal.enviado().find("GET /a") == std::string::npos);
+    }
+}
+
+TEST(ConexaoHTTP, ManipuladorQueFalhaRecebe500EEncerra) {
+    apoio::CanalMemoria canal("GET /a HTTP/1.1\r\nHost: x\r\n\r\nGET /b HTTP/1.1\r\nHost: x\r\n\r\n");
+    int chamadas = 0;
+    atenderConexaoHTTP(canal, [&](const PedidoHTTP&, RespostaHTTP&) {
+        ++chamadas;
+        throw std::runtime_error("falhou");
+    });
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_TRUE(canal.enviado().starts_with("HTTP/1.1 500 Internal Server Error\r\n")) << canal.enviado();
+    EXPECT_NE(canal.enviado().find("Connection: close"), std::string::npos) << canal.enviado();
 }

@@ -12,6 +12,44 @@ std::filesystem::path caminhoLog() {
     return pastaDados() / "conector.log";
 }
 
+namespace {
+
+// "conector.log" becomes "conector.log.1", replacing the generation before.
+bool moverParaGeracaoAnterior() {
+    std::filesystem::path anterior = caminhoLog();
+    anterior += ".1";
+    return plataforma::renomearSubstituindo(caminhoLog(), anterior).has_value();
+}
+
+// The log file while the service runs: moved aside again once it grows past `limiteLogEmUso`, so that
+// a service that runs for months, or that clients make write many lines, keeps its log bounded.
+class LogEmArquivo {
+  public:
+    LogEmArquivo(std::unique_ptr<plataforma::ArquivoAnexavel> arquivo, std::uintmax_t tamanho)
+        : arquivo_(std::move(arquivo)), tamanho_(tamanho) {}
+
+    // Called under the process log's lock.
+    void acrescentar(std::string_view linha) {
+        arquivo_->acrescentar(linha);
+        tamanho_ += linha.size();
+        if (tamanho_ > limiteLogEmUso) girar();
+    }
+
+  private:
+    // The open file is renamed and a new one opened; when either fails the lines go on to the file
+    // that is open, and the next try comes after as many bytes again.
+    void girar() {
+        tamanho_ = 0;
+        if (!moverParaGeracaoAnterior()) return;
+        if (auto novo = plataforma::abrirParaAcrescentar(caminhoLog())) arquivo_ = std::move(*novo);
+    }
+
+    std::unique_ptr<plataforma::ArquivoAnexavel> arquivo_;
+    std::uintmax_t tamanho_;
+};
+
+}  // namespace
+
 void prepararLog() {
     const std::filesystem::path pasta = pastaDados();
     (void)plataforma::criarPastas(pasta, 0755);
@@ -19,15 +57,14 @@ void prepararLog() {
         nucleo::logar("proteger %s: %v", plataforma::textoCaminho(pasta), r.error());
     }
     const std::filesystem::path log = caminhoLog();
-    if (const auto tamanho = plataforma::tamanhoArquivo(log); tamanho && *tamanho > limiteRotacaoLog) {
-        std::filesystem::path anterior = log;
-        anterior += ".1";
-        (void)plataforma::renomearSubstituindo(log, anterior);
-    }
+    if (const auto tamanho = plataforma::tamanhoArquivo(log); tamanho && *tamanho > limiteRotacaoLog)
+        (void)moverParaGeracaoAnterior();
     auto arquivo = plataforma::abrirParaAcrescentar(log);
     if (!arquivo) return;
-    // The file stays open, shared by every line of the process, until the process ends.
-    std::shared_ptr<plataforma::ArquivoAnexavel> destino = std::move(*arquivo);
+    // The file stays open, shared by every line of the process, until the process ends or it is moved
+    // aside.
+    auto destino =
+        std::make_shared<LogEmArquivo>(std::move(*arquivo), plataforma::tamanhoArquivo(log).value_or(0));
     nucleo::definirDestinoLog([destino](std::string_view linha) { destino->acrescentar(linha); });
 }
 

@@ -8,11 +8,14 @@ namespace agente {
 
 // A log larger than this is moved aside when the service starts.
 inline constexpr std::uintmax_t limiteRotacaoLog = 5 * 1024 * 1024;
+// While the service runs, the log is moved aside as soon as it grows past this.
+inline constexpr std::uintmax_t limiteLogEmUso = 10 * 1024 * 1024;
 
 std::filesystem::path caminhoLog();
 
 // Creates and protects the data folder, moves a large log aside and points the process log at the
-// file. Never fails: whatever cannot be done leaves the log where it was.
+// file, which is moved aside again whenever it grows past `limiteLogEmUso`. Never fails: whatever
+// cannot be done leaves the log where it was.
 void prepararLog();
 
 }  // namespace agente

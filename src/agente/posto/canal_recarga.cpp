@@ -18,9 +18,11 @@ bool CanalRecarga::receber(const nucleo::Contexto& ctx) {
     });
     std::unique_lock<std::mutex> g(mu_);
     cv_.wait(g, [&] { return sinal_ || ctx.cancelado(); });
+    if (ultimo_) cv_.wait_until(g, *ultimo_ + intervalo_, [&] { return ctx.cancelado(); });
     // An ended context wins, and a waiting signal then stays in the slot: a stopping service starts nothing.
     if (ctx.cancelado()) return false;
     sinal_ = false;
+    ultimo_ = nucleo::Contexto::Relogio::now();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "agente/posto/posto.hpp"
 #include "agente/produto.hpp"
 #include "nucleo/contexto.hpp"
+#include "nucleo/execucao_compartilhada.hpp"
 #include "nucleo/log.hpp"
 #include "plataforma/servidor_http.hpp"
 
@@ -27,7 +28,9 @@ plataforma::FimServico executarServico(plataforma::ConversaServico& conversa) {
     auto recarga = std::make_shared<CanalRecarga>();
     const apiLocal api{
         .painel = *painel,
-        .diagnosticar = [painel] { return diagnosticoDoServico(painel->Atual()); },
+        // Each run opens a connection to the server: requests that come together share one.
+        .diagnosticar = nucleo::umaExecucaoPorVez<std::vector<Verificacao>>(
+            [painel] { return diagnosticoDoServico(painel->Atual()); }),
         .testarLeitura = [] { return verificarLeituraTeste(); },
         .recarregar = [recarga] { recarga->oferecer(); },
     };

@@ -1,6 +1,7 @@
 // Linux: the local HTTP connections are stream sockets, TCP on the loopback or a Unix socket in the
 // program's data folder. Breaking a connection is a shutdown, which wakes a thread blocked on it; a
-// listener waits on its socket and on an eventfd that `fechar` signals.
+// listener waits on its socket and on an eventfd that `fechar` signals. Every local account may connect
+// to the Unix socket; who is served is decided per connection from the peer's credentials.
 #include "plataforma/canal_http.hpp"
 
 #include <arpa/inet.h>
@@ -10,10 +11,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <systemd/sd-login.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -42,9 +45,21 @@ class Descritor {
     int fd_;
 };
 
+// Root, the server's own account, and accounts with a session open on this computer, at its screen
+// or remotely ("active" or "online" for logind); not service accounts nor lingering users.
+bool usuarioAtendido(uid_t uid) {
+    if (uid == 0 || uid == geteuid()) return true;
+    char* estado = nullptr;
+    if (sd_uid_get_state(uid, &estado) < 0) return false;
+    const std::unique_ptr<char, decltype(&std::free)> dono(estado, &std::free);
+    return std::strcmp(estado, "active") == 0 || std::strcmp(estado, "online") == 0;
+}
+
 class CanalSoquete final : public CanalHTTP {
   public:
-    explicit CanalSoquete(Descritor d) : d_(std::move(d)) {}
+    // `verificarPar`: only the users above are served.
+    explicit CanalSoquete(Descritor d, bool verificarPar = false)
+        : d_(std::move(d)), verificarPar_(verificarPar) {}
 
     nucleo::Resultado<std::size_t> ler(std::span<char> destino) override {
         for (;;) {
@@ -66,12 +81,24 @@ class CanalSoquete final : public CanalHTTP {
 
     void derrubar() override { shutdown(d_.fd(), SHUT_RDWR); }
 
+    std::optional<std::string> recusa() override {
+        if (!verificarPar_) return std::nullopt;
+        ucred par{};
+        socklen_t tamanho = sizeof par;
+        if (getsockopt(d_.fd(), SOL_SOCKET, SO_PEERCRED, &par, &tamanho) != 0)
+            return std::string("um cliente de identidade desconhecida");
+        if (usuarioAtendido(par.uid)) return std::nullopt;
+        return nucleo::formatar("uid %d (processo %d), sem sessão aberta neste computador", par.uid, par.pid);
+    }
+
   private:
     Descritor d_;
+    const bool verificarPar_;
 };
 
 class OuvinteSoquete final : public OuvinteHTTP {
   public:
+    // With a socket file, the listener is the local channel and checks its peers.
     OuvinteSoquete(Descritor soquete, Descritor aviso, std::string endereco,
                    std::optional<std::filesystem::path> arquivo)
         : soquete_(std::move(soquete)),
@@ -90,7 +117,7 @@ class OuvinteSoquete final : public OuvinteHTTP {
             }
             if (esperas[1].revents != 0) return nucleo::falha(nucleo::Erro("o servidor local foi fechado"));
             const int fd = accept4(soquete_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) return std::make_unique<CanalSoquete>(Descritor(fd));
+            if (fd >= 0) return std::make_unique<CanalSoquete>(Descritor(fd), arquivo_.has_value());
             if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN)
                 return nucleo::falha(erroSistema("aceitar conexão", errno));
         }
@@ -200,7 +227,8 @@ nucleo::Resultado<std::unique_ptr<OuvinteHTTP>> abrirOuvinteCanalLocal() {
     }
     if (r != 0)
         return nucleo::falha(erroSistema(nucleo::formatar("escutar em %s", textoCaminho(arquivo)), errno));
-    // Every local user may talk to the service; the folder above is writable only by root.
+    // Every local account may connect (the users to serve share no group); each connection's peer is
+    // checked when it is served. The folder above is writable only by root.
     if (chmod(arquivo.c_str(), 0666) != 0) {
         const int codigo = errno;
         unlink(arquivo.c_str());

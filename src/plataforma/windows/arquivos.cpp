@@ -174,8 +174,9 @@ class AnexavelWindows final : public ArquivoAnexavel {
 
 nucleo::Resultado<std::unique_ptr<ArquivoAnexavel>> abrirParaAcrescentar(
     const std::filesystem::path& caminho) {
-    const HANDLE h = CreateFileW(caminho.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        CreateFileW(caminho.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nucleo::falha(erroDoSistema("open", caminho, GetLastError()));
     return std::make_unique<AnexavelWindows>(h);
 }

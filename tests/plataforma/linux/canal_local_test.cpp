@@ -1,4 +1,5 @@
-// The Unix socket of the local channel: open to every local user, and a dead service's file replaced.
+// The Unix socket of the local channel: every local account may connect, only root, the service's own
+// account and users logged in here are served; a dead service's file is replaced.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "../../apoio/ambiente.hpp"
+#include "../../apoio/linux/pedido_como_usuario.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/servidor_http.hpp"
 
@@ -59,4 +61,19 @@ TEST(CanalLocalLinux, ArquivoComumNoLugarDoSoqueteNaoEhApagado) {
     std::ofstream(arquivo) << "dados";
     EXPECT_FALSE(ServidorHTTP::ouvirCanalLocal(nada).has_value());
     EXPECT_EQ(apoio::lerTexto(arquivo), "dados");
+}
+
+// An account with no session here (nobody, as a hostile local user or a service account would be)
+// connects but is answered 403; root is served.
+TEST(CanalLocalLinux, SoUsuariosComSessaoSaoAtendidos) {
+    if (geteuid() != 0) GTEST_SKIP() << "precisa rodar como root para conectar como outro usuário";
+    apoio::PastaTemporaria pasta;
+    apoio::AmbienteTemporario programData("ProgramData", textoCaminho(pasta.caminho()));
+    auto servidor = ServidorHTTP::ouvirCanalLocal([](const PedidoHTTP&, RespostaHTTP& r) { r.corpo = "ok"; });
+    ASSERT_TRUE(servidor.has_value()) << servidor.error().mensagem();
+    const auto arquivo = pastaDoConector() / "TavrinoDozadaVestrio.sock";
+    const std::string negada = apoio::pedidoComoUsuario(arquivo, 65534);
+    EXPECT_TRUE(negada.starts_with("HTTP/1.1 403 Forbidden\r\n")) << negada;
+    const std::string aceita = apoio::pedidoComoUsuario(arquivo, 0);
+    EXPECT_TRUE(aceita.starts_with("HTTP/1.1 200 OK\r\n") && aceita.ends_with("ok")) << aceita;
 }

@@ -1,0 +1,109 @@
+// The service's local API attacked as a local account could: a huge header, many idle connections, an
+// account with no session here, storms of reloads and diagnostics. After each, the service is alive and
+// answers the tray; the fixture then checks that the station file is whole and that it stops cleanly.
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <vector>
+
+#include "../apoio/linux/pedido_como_usuario.hpp"
+#include "agente/api/cliente_local.hpp"
+#include "posto_de_teste.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using teste::PostoOnline;
+
+std::filesystem::path soquete() {
+    return plataforma::pastaDoConector() / "TavrinoDozadaVestrio.sock";
+}
+
+// The tray's view: the state through the local API.
+bool respondeABandeja() {
+    return agente::novoClienteLocal().Estado().Situacao == "online";
+}
+
+std::size_t contar(const std::string& texto, const std::string& trecho) {
+    std::size_t n = 0;
+    for (auto i = texto.find(trecho); i != std::string::npos; i = texto.find(trecho, i + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(PostoOnline, CabecalhoEnormeRecebe431) {
+    const std::string pedido =
+        "GET /estado HTTP/1.1\r\nHost: x\r\nX-Grande: " + std::string(70000, 'a') + "\r\n\r\n";
+    const std::string resposta = apoio::pedidoComoUsuario(soquete(), 0, pedido);
+    EXPECT_TRUE(resposta.starts_with("HTTP/1.1 431 Request Header Fields Too Large\r\n"))
+        << resposta.substr(0, 80);
+    EXPECT_TRUE(respondeABandeja());
+}
+
+// Connections opened and left without a request take no place from the tray.
+TEST_F(PostoOnline, ConexoesOciosasNaoTiramALugarDaBandeja) {
+    std::vector<int> ociosas;
+    sockaddr_un e{};
+    e.sun_family = AF_UNIX;
+    std::strncpy(e.sun_path, soquete().c_str(), sizeof e.sun_path - 1);
+    for (int i = 0; i < 500; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        ociosas.push_back(fd);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&e), sizeof e), 0) << i;
+    }
+    EXPECT_TRUE(respondeABandeja());
+    for (const int fd : ociosas)
+        close(fd);
+    EXPECT_TRUE(respondeABandeja());
+}
+
+TEST_F(PostoOnline, UsuarioSemSessaoRecebe403) {
+    const std::string resposta = apoio::pedidoComoUsuario(soquete(), 65534);
+    EXPECT_TRUE(resposta.starts_with("HTTP/1.1 403 Forbidden\r\n")) << resposta;
+    EXPECT_NE(log().find("servidor local: acesso negado a uid 65534"), std::string::npos) << fimDoLog();
+    EXPECT_TRUE(respondeABandeja());
+}
+
+// Every request is answered, but the station's run restarts at most once a second.
+TEST_F(PostoOnline, TempestadeDeRecargasRecarregaUmaVezPorSegundo) {
+    const auto inicio = std::chrono::steady_clock::now();
+    std::vector<std::future<int>> linhas;
+    for (int t = 0; t < 4; ++t)
+        linhas.push_back(std::async(std::launch::async, [] {
+            int aceitas = 0;
+            for (int i = 0; i < 25; ++i)
+                aceitas += agente::novoClienteLocal().Recarregar().has_value();
+            return aceitas;
+        }));
+    for (auto& l : linhas)
+        EXPECT_EQ(l.get(), 25);
+    const auto segundos =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio);
+    // The last signal waits in the slot for at most a second more.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_LE(contar(log(), " configuração recarregada\n"), static_cast<std::size_t>(segundos.count()) + 2)
+        << fimDoLog();
+    EXPECT_EQ(teste::esperarSituacao("online").Situacao, "online");
+}
+
+// Diagnostics asked together (they share one run) are all answered.
+TEST_F(PostoOnline, DiagnosticosSimultaneosSaoTodosRespondidos) {
+    std::vector<std::future<nucleo::Resultado<std::vector<agente::Verificacao>>>> pedidos;
+    for (int i = 0; i < 6; ++i)
+        pedidos.push_back(
+            std::async(std::launch::async, [] { return agente::novoClienteLocal().Diagnostico(); }));
+    for (auto& p : pedidos) {
+        const auto lista = p.get();
+        ASSERT_TRUE(lista.has_value()) << lista.error().mensagem();
+        EXPECT_FALSE(lista->empty());
+    }
+    EXPECT_TRUE(respondeABandeja());
+}
+
+}  // namespace
