@@ -29,7 +29,7 @@
 #include "hub/mensagem.hpp"
 #include "nucleo/base64.hpp"
 #include "plataforma/canal_http.hpp"
-#include "plataforma/servidor_http.hpp"
+#include "rede/servidor_http.hpp"
 
 namespace {
 
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
                                .diagnosticar = [] { return std::vector<agente::Verificacao>{}; },
                                .testarLeitura = [] { return agente::Verificacao{}; },
                                .recarregar = [] {}};
-    auto servidor = plataforma::ServidorHTTP::ouvirCanalLocal(
-        [&api](const plataforma::PedidoHTTP& pedido, plataforma::RespostaHTTP& resposta) {
+    auto servidor = rede::ServidorHTTP::ouvirCanalLocal(
+        [&api](const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta) {
             api.ServeHTTP(pedido, resposta);
         });
     if (!servidor) {

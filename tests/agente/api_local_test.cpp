@@ -14,8 +14,8 @@
 #include "agente/diagnostico/verificacoes_posto.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/canal_http.hpp"
-#include "plataforma/cliente_http.hpp"
-#include "plataforma/servidor_http.hpp"
+#include "rede/cliente_http.hpp"
+#include "rede/servidor_http.hpp"
 
 using namespace agente;
 using namespace std::chrono_literals;
@@ -33,15 +33,14 @@ class ApiLocalTeste : public ::testing::Test {
         painel_.LeituraFeita();
     }
 
-    std::unique_ptr<plataforma::ServidorHTTP> servir(plataforma::ManipuladorHTTP m) {
-        auto s = plataforma::ServidorHTTP::ouvirCanalLocal(std::move(m));
+    std::unique_ptr<rede::ServidorHTTP> servir(rede::ManipuladorHTTP m) {
+        auto s = rede::ServidorHTTP::ouvirCanalLocal(std::move(m));
         EXPECT_TRUE(s.has_value()) << s.error().mensagem();
         return s ? std::move(*s) : nullptr;
     }
 
-    std::unique_ptr<plataforma::ServidorHTTP> servirApi() {
-        return servir(
-            [this](const plataforma::PedidoHTTP& p, plataforma::RespostaHTTP& r) { api_.ServeHTTP(p, r); });
+    std::unique_ptr<rede::ServidorHTTP> servirApi() {
+        return servir([this](const rede::PedidoHTTP& p, rede::RespostaHTTP& r) { api_.ServeHTTP(p, r); });
     }
 
     apoio::PastaTemporaria pasta_;
@@ -53,11 +52,11 @@ class ApiLocalTeste : public ::testing::Test {
                   [this] { ++recargas_; }};
 };
 
-nucleo::Resultado<plataforma::RespostaHTTP> pedir(const std::string& metodo, const std::string& alvo) {
+nucleo::Resultado<rede::RespostaHTTP> pedir(const std::string& metodo, const std::string& alvo) {
     const auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), 30s);
     auto canal = plataforma::discarCanalLocal(ctx);
     if (!canal) return nucleo::falha(canal.error());
-    return plataforma::trocarHTTP(ctx, **canal, {metodo, alvo, "", {{"Host", "conector"}}});
+    return rede::trocarHTTP(ctx, **canal, {metodo, alvo, "", {{"Host", "conector"}}});
 }
 
 }  // namespace
@@ -142,8 +141,7 @@ TEST_F(ApiLocalTeste, StatusDeErroViraErroAPILocal) {
                           {599, "serviço do conector respondeu "},
                           {413, "serviço do conector respondeu Request Entity Too Large"}};
     std::atomic<int> status = 0;
-    auto servidor =
-        servir([&](const plataforma::PedidoHTTP&, plataforma::RespostaHTTP& r) { r.status = status; });
+    auto servidor = servir([&](const rede::PedidoHTTP&, rede::RespostaHTTP& r) { r.status = status; });
     ASSERT_TRUE(servidor);
     for (const auto& c : casos) {
         status = c.status;
@@ -157,8 +155,7 @@ TEST_F(ApiLocalTeste, StatusDeErroViraErroAPILocal) {
 
 TEST_F(ApiLocalTeste, CorpoQueNaoEhOJSONEsperadoFalha) {
     std::atomic<const char*> corpo = "";
-    auto servidor =
-        servir([&](const plataforma::PedidoHTTP&, plataforma::RespostaHTTP& r) { r.corpo = corpo; });
+    auto servidor = servir([&](const rede::PedidoHTTP&, rede::RespostaHTTP& r) { r.corpo = corpo; });
     ASSERT_TRUE(servidor);
     for (const char* c : {"não é JSON", "[1]", R"({"situacao": 3})", R"({"desde": "ontem"})"}) {
         corpo = c;

@@ -10,8 +10,8 @@
 
 namespace {
 
-using plataforma::PedidoHTTP;
-using plataforma::RespostaHTTP;
+using rede::PedidoHTTP;
+using rede::RespostaHTTP;
 
 constexpr const char* segredo = "0123456789abcdef0123456789abcdef";
 constexpr const char* host = "127.0.0.1:41234";

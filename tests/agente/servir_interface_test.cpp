@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "plataforma/canal_http.hpp"
-#include "plataforma/cliente_http.hpp"
+#include "rede/cliente_http.hpp"
 
 namespace {
 
@@ -34,12 +34,11 @@ agente::PainelServido servir(const std::string& situacao) {
     return painel ? std::move(*painel) : agente::PainelServido{};
 }
 
-nucleo::Resultado<plataforma::RespostaHTTP> pedirEstado(const Endereco& e,
-                                                        const std::string& segredoDoPainel) {
+nucleo::Resultado<rede::RespostaHTTP> pedirEstado(const Endereco& e, const std::string& segredoDoPainel) {
     auto canal = plataforma::discarTCPLocal(e.porta);
     if (!canal) return nucleo::falha(canal.error());
     const auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), 60s);
-    return plataforma::trocarHTTP(
+    return rede::trocarHTTP(
         ctx, **canal,
         {"GET", "/" + segredoDoPainel + "/api/estado", "", {{"Host", e.host}, {"X-Conector", "1"}}});
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-using plataforma::PedidoHTTP;
-using plataforma::RespostaHTTP;
+using rede::PedidoHTTP;
+using rede::RespostaHTTP;
 
 constexpr std::string_view segredo = "5f0c9e2ab4d1837e6c2f90a1b3d4e5f6";
 constexpr std::string_view host = "127.0.0.1:41234";

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "canal_memoria.hpp"
-#include "plataforma/servidor_http.hpp"
+#include "rede/servidor_http.hpp"
 
 namespace {
 
@@ -43,12 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, size_t tamanho)
     const std::uint8_t falhas = dados[0];
     CanalComFalhas canal(std::string_view(reinterpret_cast<const char*>(dados + 1), tamanho - 1), falhas & 2,
                          falhas & 4);
-    plataforma::atenderConexaoHTTP(canal,
-                                   [falhas](const plataforma::PedidoHTTP& p, plataforma::RespostaHTTP& r) {
-                                       if (p.caminho != "*" && !p.caminho.starts_with('/')) __builtin_trap();
-                                       if (falhas & 1) throw std::bad_alloc();
-                                       r.definirCabecalho("Content-Type", "text/plain");
-                                       r.corpo = p.metodo + " " + p.caminho;
-                                   });
+    rede::atenderConexaoHTTP(canal, [falhas](const rede::PedidoHTTP& p, rede::RespostaHTTP& r) {
+        if (p.caminho != "*" && !p.caminho.starts_with('/')) __builtin_trap();
+        if (falhas & 1) throw std::bad_alloc();
+        r.definirCabecalho("Content-Type", "text/plain");
+        r.corpo = p.metodo + " " + p.caminho;
+    });
     return 0;
 }

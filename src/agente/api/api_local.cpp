@@ -6,7 +6,7 @@
 
 namespace agente {
 
-void apiLocal::ServeHTTP(const plataforma::PedidoHTTP& pedido, plataforma::RespostaHTTP& resposta) const {
+void apiLocal::ServeHTTP(const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta) const {
     const std::string& caminho = pedido.caminho;
     const bool get = pedido.metodo == "GET";
     const bool post = pedido.metodo == "POST";

@@ -9,7 +9,7 @@
 #include "agente/diagnostico/diagnostico.hpp"
 #include "agente/diagnostico/verificacao.hpp"
 #include "agente/ligacao/painel.hpp"
-#include "plataforma/http.hpp"
+#include "rede/http.hpp"
 
 namespace agente {
 
@@ -21,7 +21,7 @@ struct apiLocal {
 
     // GET "/estado" and "/diagnostico", POST "/testar-leitura" and "/recarregar"; paths and methods
     // compared exactly. A wrong method on a POST route is 405, on a GET route 404.
-    void ServeHTTP(const plataforma::PedidoHTTP& pedido, plataforma::RespostaHTTP& resposta) const;
+    void ServeHTTP(const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta) const;
 };
 
 // The service's checks: reader, biometric framework, raw images, pairing as `estado` shows it, and the

@@ -2,8 +2,8 @@
 
 #include "agente/api/registros_json.hpp"
 #include "nucleo/formatacao.hpp"
-#include "plataforma/cliente_http.hpp"
-#include "plataforma/frases_http.hpp"
+#include "rede/cliente_http.hpp"
+#include "rede/frases_http.hpp"
 
 namespace agente {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 using namespace std::chrono_literals;
 
 nucleo::Erro erroDeStatus(int status) {
-    return nucleo::Erro::comCarga("serviço do conector respondeu " + plataforma::frasePadraoHTTP(status),
+    return nucleo::Erro::comCarga("serviço do conector respondeu " + rede::frasePadraoHTTP(status),
                                   erroAPILocal{status});
 }
 
@@ -45,11 +45,11 @@ nucleo::Status clienteLocal::obter(const nucleo::Contexto& ctx, std::string_view
     };
     auto canal = plataforma::discarCanalLocal(pedidoCtx);
     if (!canal) return nucleo::falha(falhou(canal.error()));
-    const plataforma::PedidoHTTP pedido{std::string(metodo),
-                                        std::string(caminho),
-                                        std::string(caminho),
-                                        {{"Host", "conector"}, {"Connection", "close"}}};
-    auto resposta = plataforma::trocarHTTP(pedidoCtx, **canal, pedido);
+    const rede::PedidoHTTP pedido{std::string(metodo),
+                                  std::string(caminho),
+                                  std::string(caminho),
+                                  {{"Host", "conector"}, {"Connection", "close"}}};
+    auto resposta = rede::trocarHTTP(pedidoCtx, **canal, pedido);
     if (!resposta) return nucleo::falha(falhou(resposta.error()));
     if (resposta->status >= 300) return nucleo::falha(erroDeStatus(resposta->status));
     if (destino) return destino(resposta->corpo);

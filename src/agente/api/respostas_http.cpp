@@ -2,14 +2,14 @@
 
 namespace agente {
 
-void responderTexto(plataforma::RespostaHTTP& resposta, int status, std::string_view texto) {
+void responderTexto(rede::RespostaHTTP& resposta, int status, std::string_view texto) {
     resposta.status = status;
     resposta.definirCabecalho("Content-Type", "text/plain; charset=utf-8");
     resposta.definirCabecalho("X-Content-Type-Options", "nosniff");
     resposta.corpo = std::string(texto) + "\n";
 }
 
-void responderJSON(plataforma::RespostaHTTP& resposta, std::string_view json) {
+void responderJSON(rede::RespostaHTTP& resposta, std::string_view json) {
     resposta.definirCabecalho("Content-Type", "application/json; charset=utf-8");
     resposta.corpo = std::string(json) + "\n";
 }

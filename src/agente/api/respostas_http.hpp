@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "plataforma/http.hpp"
+#include "rede/http.hpp"
 
 namespace agente {
 
 // The status, "text/plain; charset=utf-8", "X-Content-Type-Options: nosniff" and the text with a line
 // feed as the body.
-void responderTexto(plataforma::RespostaHTTP& resposta, int status, std::string_view texto);
+void responderTexto(rede::RespostaHTTP& resposta, int status, std::string_view texto);
 
 // "application/json; charset=utf-8" and the JSON value with a line feed; the status stays as set
 // before (200 unless changed).
-void responderJSON(plataforma::RespostaHTTP& resposta, std::string_view json);
+void responderJSON(rede::RespostaHTTP& resposta, std::string_view json);
 
 }  // namespace agente

@@ -32,7 +32,7 @@ constexpr std::string_view naoEncontrada = "404 page not found";
 
 }  // namespace
 
-void InterfaceWeb::ServeHTTP(const plataforma::PedidoHTTP& pedido, plataforma::RespostaHTTP& resposta) const {
+void InterfaceWeb::ServeHTTP(const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta) const {
     const std::string* hostPedido = pedido.cabecalho("Host");
     if (hostPedido == nullptr || *hostPedido != host) return responderTexto(resposta, 403, "host inválido");
 
@@ -54,7 +54,7 @@ void InterfaceWeb::ServeHTTP(const plataforma::PedidoHTTP& pedido, plataforma::R
     responderTexto(resposta, 404, naoEncontrada);
 }
 
-void InterfaceWeb::pagina(plataforma::RespostaHTTP& resposta) const {
+void InterfaceWeb::pagina(rede::RespostaHTTP& resposta) const {
     auto html = paginaDoPainel();
     if (!html) return responderTexto(resposta, 500, html.error().mensagem());
     resposta.status = 200;
@@ -62,7 +62,7 @@ void InterfaceWeb::pagina(plataforma::RespostaHTTP& resposta) const {
     resposta.corpo = std::move(*html);
 }
 
-void InterfaceWeb::arquivo(plataforma::RespostaHTTP& resposta, std::string_view nome) const {
+void InterfaceWeb::arquivo(rede::RespostaHTTP& resposta, std::string_view nome) const {
     const auto dados = arquivoUI("ui/" + std::string(nome));
     if (!dados) return responderTexto(resposta, 404, "não encontrado");
     for (const auto& [final, tipo] : tiposPorFinal)
@@ -71,7 +71,7 @@ void InterfaceWeb::arquivo(plataforma::RespostaHTTP& resposta, std::string_view 
     resposta.corpo = std::string(*dados);
 }
 
-void InterfaceWeb::api(const plataforma::PedidoHTTP& pedido, plataforma::RespostaHTTP& resposta,
+void InterfaceWeb::api(const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta,
                        std::string_view rota) const {
     if (rota == "estado" && pedido.metodo == "GET") {
         resposta.status = 200;
@@ -96,7 +96,7 @@ nucleo::Resultado<std::string> novoSegredo() {
     return segredo;
 }
 
-void erroJSON(plataforma::RespostaHTTP& resposta, int status, std::string_view mensagem) {
+void erroJSON(rede::RespostaHTTP& resposta, int status, std::string_view mensagem) {
     resposta.status = status;
     nucleo::EscritorJSON j;
     j.abrirObjeto().chave("erro").texto(mensagem).fecharObjeto();

@@ -12,7 +12,7 @@
 #include "agente/diagnostico/verificacao.hpp"
 #include "agente/ligacao/painel.hpp"
 #include "nucleo/erro.hpp"
-#include "plataforma/http.hpp"
+#include "rede/http.hpp"
 
 namespace agente {
 
@@ -24,25 +24,23 @@ struct InterfaceWeb {
     std::function<nucleo::Resultado<Verificacao>()> testarLeitura;
 
     // Host check, secret prefix, security headers, then the page, a file or a data route.
-    void ServeHTTP(const plataforma::PedidoHTTP& pedido, plataforma::RespostaHTTP& resposta) const;
+    void ServeHTTP(const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta) const;
 
   private:
-    void pagina(plataforma::RespostaHTTP& resposta) const;
-    void arquivo(plataforma::RespostaHTTP& resposta, std::string_view nome) const;
-    void api(const plataforma::PedidoHTTP& pedido, plataforma::RespostaHTTP& resposta,
-             std::string_view rota) const;
+    void pagina(rede::RespostaHTTP& resposta) const;
+    void arquivo(rede::RespostaHTTP& resposta, std::string_view nome) const;
+    void api(const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta, std::string_view rota) const;
 };
 
 // 16 bytes from the system's secure random source as 32 lowercase hexadecimal characters.
 nucleo::Resultado<std::string> novoSegredo();
 
 // {"erro": mensagem} with the status.
-void erroJSON(plataforma::RespostaHTTP& resposta, int status, std::string_view mensagem);
+void erroJSON(rede::RespostaHTTP& resposta, int status, std::string_view mensagem);
 
 // The value's JSON form (`paraJSON`) with status 200, or, for an error, 502 with {"erro": its text}.
 template <class T, class ParaJSON>
-void responderOuErro(plataforma::RespostaHTTP& resposta, const nucleo::Resultado<T>& valor,
-                     ParaJSON paraJSON) {
+void responderOuErro(rede::RespostaHTTP& resposta, const nucleo::Resultado<T>& valor, ParaJSON paraJSON) {
     if (!valor) return erroJSON(resposta, 502, valor.error().mensagem());
     resposta.status = 200;
     responderJSON(resposta, paraJSON(*valor));

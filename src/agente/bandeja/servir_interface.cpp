@@ -15,8 +15,8 @@ nucleo::Resultado<PainelServido> servirInterface(InterfaceWeb web) {
     // The host is known only once the port is open: the handler waits for the finished panel.
     std::promise<InterfaceWeb> pronta;
     std::shared_future<InterfaceWeb> painel = pronta.get_future().share();
-    auto servidor = plataforma::ServidorHTTP::ouvirTCPLocal(
-        [painel](const plataforma::PedidoHTTP& pedido, plataforma::RespostaHTTP& resposta) {
+    auto servidor = rede::ServidorHTTP::ouvirTCPLocal(
+        [painel](const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta) {
             painel.get().ServeHTTP(pedido, resposta);
         });
     if (!servidor) return nucleo::falha(servidor.error());

@@ -7,7 +7,7 @@
 
 #include "agente/bandeja/interface_web.hpp"
 #include "nucleo/erro.hpp"
-#include "plataforma/servidor_http.hpp"
+#include "rede/servidor_http.hpp"
 
 namespace agente {
 
@@ -15,7 +15,7 @@ namespace agente {
 // serving when this goes away.
 struct PainelServido {
     std::string endereco;
-    std::unique_ptr<plataforma::ServidorHTTP> servidor;
+    std::unique_ptr<rede::ServidorHTTP> servidor;
 };
 
 // Listens, then serves `web` (its providers set) with a new secret and the listening address as its

@@ -13,7 +13,7 @@
 #include "nucleo/contexto.hpp"
 #include "nucleo/execucao_compartilhada.hpp"
 #include "nucleo/log.hpp"
-#include "plataforma/servidor_http.hpp"
+#include "rede/servidor_http.hpp"
 
 namespace agente {
 
@@ -34,8 +34,8 @@ plataforma::FimServico executarServico(plataforma::ConversaServico& conversa) {
         .testarLeitura = [] { return verificarLeituraTeste(); },
         .recarregar = [recarga] { recarga->oferecer(); },
     };
-    auto servidor = plataforma::ServidorHTTP::ouvirCanalLocal(
-        [&api](const plataforma::PedidoHTTP& pedido, plataforma::RespostaHTTP& resposta) {
+    auto servidor = rede::ServidorHTTP::ouvirCanalLocal(
+        [&api](const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta) {
             api.ServeHTTP(pedido, resposta);
         });
     if (!servidor) {

@@ -12,9 +12,10 @@
 #include "../../apoio/ambiente.hpp"
 #include "../../apoio/linux/pedido_como_usuario.hpp"
 #include "plataforma/arquivos.hpp"
-#include "plataforma/servidor_http.hpp"
+#include "rede/servidor_http.hpp"
 
 using namespace plataforma;
+using namespace rede;
 
 namespace {
 

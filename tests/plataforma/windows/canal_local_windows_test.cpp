@@ -9,7 +9,7 @@
 
 #include "../../apoio/ambiente.hpp"
 #include "plataforma/arquivos.hpp"
-#include "plataforma/servidor_http.hpp"
+#include "rede/servidor_http.hpp"
 
 namespace {
 
@@ -35,7 +35,7 @@ bool mesmoSid(PSID sid, WELL_KNOWN_SID_TYPE tipo) {
 TEST(CanalLocalWindows, PipeSoParaSistemaAdministradoresEUsuariosInterativos) {
     apoio::PastaTemporaria pasta;
     apoio::AmbienteTemporario programData("ProgramData", plataforma::textoCaminho(pasta.caminho()));
-    auto servidor = plataforma::ServidorHTTP::ouvirCanalLocal([](const auto&, auto&) {});
+    auto servidor = rede::ServidorHTTP::ouvirCanalLocal([](const auto&, auto&) {});
     ASSERT_TRUE(servidor.has_value()) << servidor.error().mensagem();
     const HANDLE h = CreateFileW(L"\\\\.\\pipe\\TavrinoDozadaVestrio", READ_CONTROL, 0, nullptr,
                                  OPEN_EXISTING, 0, nullptr);

@@ -1,10 +1,10 @@
-#include "plataforma/frases_http.hpp"
+#include "rede/frases_http.hpp"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-namespace plataforma {
+namespace rede {
 namespace {
 
 // Sorted by code.
@@ -81,4 +81,4 @@ std::string frasePadraoHTTP(int status) {
     return it != std::end(frases) && it->first == status ? it->second : "";
 }
 
-}  // namespace plataforma
+}  // namespace rede

@@ -1,6 +1,6 @@
 // One connection of the HTTP server on Beast: requests are parsed and answers written synchronously on
 // the connection's own thread, over the platform's channels.
-#include "plataforma/servidor_http.hpp"
+#include "rede/servidor_http.hpp"
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/empty_body.hpp>
@@ -15,9 +15,9 @@
 #include "nucleo/contexto.hpp"
 #include "nucleo/log_limitado.hpp"
 #include "plataforma/canal_http.hpp"
-#include "plataforma/fluxo_canal.hpp"
+#include "rede/fluxo_canal.hpp"
 
-namespace plataforma {
+namespace rede {
 namespace {
 
 namespace http = boost::beast::http;
@@ -101,7 +101,7 @@ bool escrever(FluxoCanal& fluxo, const RespostaHTTP& r, unsigned versao, bool ma
 // Runs `operacao` (a read or a write) with the channel dropped if it lasts past `limite`, which makes
 // the operation fail.
 template <class Operacao>
-void comPrazo(CanalHTTP& canal, nucleo::Duracao limite, Operacao operacao) {
+void comPrazo(plataforma::CanalHTTP& canal, nucleo::Duracao limite, Operacao operacao) {
     const auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), limite);
     const auto vigia = ctx.aoCancelar([&canal] { canal.derrubar(); });
     operacao();
@@ -113,7 +113,7 @@ nucleo::LogLimitado& avisosDeConexao() {
 }
 
 // One request read, answered and written; false when the connection ends after it (or instead of it).
-bool atenderPedido(CanalHTTP& canal, FluxoCanal& fluxo, boost::beast::flat_buffer& entrada,
+bool atenderPedido(plataforma::CanalHTTP& canal, FluxoCanal& fluxo, boost::beast::flat_buffer& entrada,
                    const ManipuladorHTTP& manipulador, const LimitesHTTP& limites, bool primeiro,
                    std::atomic<FaseConexao>& fase) {
     boost::system::error_code ec;
@@ -169,8 +169,8 @@ bool atenderPedido(CanalHTTP& canal, FluxoCanal& fluxo, boost::beast::flat_buffe
 
 }  // namespace
 
-void atenderConexaoHTTP(CanalHTTP& canal, const ManipuladorHTTP& manipulador, const LimitesHTTP& limites,
-                        std::atomic<FaseConexao>* fase) {
+void atenderConexaoHTTP(plataforma::CanalHTTP& canal, const ManipuladorHTTP& manipulador,
+                        const LimitesHTTP& limites, std::atomic<FaseConexao>* fase) {
     std::atomic<FaseConexao> propria = FaseConexao::aguardando;
     FluxoCanal fluxo(canal);
     boost::beast::flat_buffer entrada;
@@ -185,4 +185,4 @@ void atenderConexaoHTTP(CanalHTTP& canal, const ManipuladorHTTP& manipulador, co
     }
 }
 
-}  // namespace plataforma
+}  // namespace rede

@@ -14,12 +14,14 @@
 
 #include "nucleo/erro.hpp"
 #include "nucleo/formatacao.hpp"
-#include "plataforma/http.hpp"
+#include "rede/http.hpp"
 
 namespace plataforma {
-
 class CanalHTTP;
 class OuvinteHTTP;
+}  // namespace plataforma
+
+namespace rede {
 
 struct LimitesHTTP {
     // Connections served at once. One more takes the place of the oldest connection that is waiting
@@ -42,8 +44,8 @@ enum class FaseConexao { aguardando, atendendo, expulsa };
 // each with `manipulador`, until the channel fails or closes, a request cannot be parsed (answered 400
 // or 431 first), one asks to close, the connection stays idle too long or `fase` becomes `expulsa`.
 // Returns with the channel still open.
-void atenderConexaoHTTP(CanalHTTP& canal, const ManipuladorHTTP& manipulador, const LimitesHTTP& limites = {},
-                        std::atomic<FaseConexao>* fase = nullptr);
+void atenderConexaoHTTP(plataforma::CanalHTTP& canal, const ManipuladorHTTP& manipulador,
+                        const LimitesHTTP& limites = {}, std::atomic<FaseConexao>* fase = nullptr);
 
 class ServidorHTTP {
   public:
@@ -72,9 +74,9 @@ class ServidorHTTP {
     struct Impl;
     explicit ServidorHTTP(std::unique_ptr<Impl> impl);
     static nucleo::Resultado<std::unique_ptr<ServidorHTTP>> servir(
-        nucleo::Resultado<std::unique_ptr<OuvinteHTTP>> ouvinte, ManipuladorHTTP manipulador,
+        nucleo::Resultado<std::unique_ptr<plataforma::OuvinteHTTP>> ouvinte, ManipuladorHTTP manipulador,
         const LimitesHTTP& limites);
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace plataforma
+}  // namespace rede

@@ -1,4 +1,4 @@
-#include "plataforma/servidor_http.hpp"
+#include "rede/servidor_http.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,10 @@
 #include "../apoio/canal_memoria.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/canal_http.hpp"
-#include "plataforma/cliente_http.hpp"
+#include "rede/cliente_http.hpp"
 
 using namespace plataforma;
+using namespace rede;
 using namespace std::chrono_literals;
 
 namespace {

@@ -1,5 +1,5 @@
 // The HTTP client's wire side on Beast, synchronous on the caller's thread.
-#include "plataforma/cliente_http.hpp"
+#include "rede/cliente_http.hpp"
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/empty_body.hpp>
@@ -8,13 +8,13 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 
-#include "plataforma/fluxo_canal.hpp"
+#include "rede/fluxo_canal.hpp"
 
-namespace plataforma {
+namespace rede {
 
 namespace http = boost::beast::http;
 
-nucleo::Resultado<RespostaHTTP> trocarHTTP(const nucleo::Contexto& ctx, CanalHTTP& canal,
+nucleo::Resultado<RespostaHTTP> trocarHTTP(const nucleo::Contexto& ctx, plataforma::CanalHTTP& canal,
                                            const PedidoHTTP& pedido) {
     const auto vigia = ctx.aoCancelar([&canal] { canal.derrubar(); });
     FluxoCanal fluxo(canal);
@@ -40,4 +40,4 @@ nucleo::Resultado<RespostaHTTP> trocarHTTP(const nucleo::Contexto& ctx, CanalHTT
     return resposta;
 }
 
-}  // namespace plataforma
+}  // namespace rede

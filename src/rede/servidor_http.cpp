@@ -1,7 +1,7 @@
 // The HTTP server's connections: one thread each, at most `LimitesHTTP::conexoes` at once. A client that
 // opens connections without using them cannot lock others out: the oldest connection still waiting for
 // a request gives up its place to the newest one, whose request usually is already on its way.
-#include "plataforma/servidor_http.hpp"
+#include "rede/servidor_http.hpp"
 
 #include <condition_variable>
 #include <list>
@@ -12,7 +12,7 @@
 #include "nucleo/log_limitado.hpp"
 #include "plataforma/canal_http.hpp"
 
-namespace plataforma {
+namespace rede {
 namespace {
 
 // What a connection from a peer the channel refuses gets, whatever it asks.
@@ -25,7 +25,7 @@ void recusarPar(const PedidoHTTP&, RespostaHTTP& r) {
 }  // namespace
 
 struct ServidorHTTP::Impl {
-    Impl(std::unique_ptr<OuvinteHTTP> o, ManipuladorHTTP m, const LimitesHTTP& l)
+    Impl(std::unique_ptr<plataforma::OuvinteHTTP> o, ManipuladorHTTP m, const LimitesHTTP& l)
         : ouvinte(std::move(o)), manipulador(std::move(m)), limites(l) {}
 
     ~Impl() {
@@ -74,7 +74,7 @@ struct ServidorHTTP::Impl {
     }
 
     // Under the lock.
-    void atender(std::unique_ptr<CanalHTTP> canal) {
+    void atender(std::unique_ptr<plataforma::CanalHTTP> canal) {
         Conexao& c = conexoes.emplace_back();
         c.canal = std::move(canal);
         try {
@@ -123,13 +123,13 @@ struct ServidorHTTP::Impl {
     }
 
     struct Conexao {
-        std::unique_ptr<CanalHTTP> canal;  // reset by the connection's thread when it ends
+        std::unique_ptr<plataforma::CanalHTTP> canal;  // reset by the connection's thread when it ends
         std::atomic<FaseConexao> fase = FaseConexao::aguardando;
         std::thread linha;
         bool terminou = false;
     };
 
-    const std::unique_ptr<OuvinteHTTP> ouvinte;
+    const std::unique_ptr<plataforma::OuvinteHTTP> ouvinte;
     const ManipuladorHTTP manipulador;
     const LimitesHTTP limites;
     nucleo::LogLimitado avisos;
@@ -145,7 +145,7 @@ ServidorHTTP::ServidorHTTP(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) 
 ServidorHTTP::~ServidorHTTP() = default;
 
 nucleo::Resultado<std::unique_ptr<ServidorHTTP>> ServidorHTTP::servir(
-    nucleo::Resultado<std::unique_ptr<OuvinteHTTP>> ouvinte, ManipuladorHTTP manipulador,
+    nucleo::Resultado<std::unique_ptr<plataforma::OuvinteHTTP>> ouvinte, ManipuladorHTTP manipulador,
     const LimitesHTTP& limites) {
     if (!ouvinte) return nucleo::falha(ouvinte.error());
     auto impl = std::make_unique<Impl>(std::move(*ouvinte), std::move(manipulador), limites);
@@ -155,12 +155,12 @@ nucleo::Resultado<std::unique_ptr<ServidorHTTP>> ServidorHTTP::servir(
 
 nucleo::Resultado<std::unique_ptr<ServidorHTTP>> ServidorHTTP::ouvirTCPLocal(ManipuladorHTTP manipulador,
                                                                              const LimitesHTTP& limites) {
-    return servir(abrirOuvinteTCPLocal(), std::move(manipulador), limites);
+    return servir(plataforma::abrirOuvinteTCPLocal(), std::move(manipulador), limites);
 }
 
 nucleo::Resultado<std::unique_ptr<ServidorHTTP>> ServidorHTTP::ouvirCanalLocal(ManipuladorHTTP manipulador,
                                                                                const LimitesHTTP& limites) {
-    return servir(abrirOuvinteCanalLocal(), std::move(manipulador), limites);
+    return servir(plataforma::abrirOuvinteCanalLocal(), std::move(manipulador), limites);
 }
 
 std::string ServidorHTTP::endereco() const {
@@ -171,4 +171,4 @@ void ServidorHTTP::fechar() {
     impl_->fechar();
 }
 
-}  // namespace plataforma
+}  // namespace rede

@@ -11,7 +11,7 @@
 
 #include "nucleo/texto.hpp"
 
-namespace plataforma {
+namespace rede {
 
 using CabecalhosHTTP = std::vector<std::pair<std::string, std::string>>;
 
@@ -48,4 +48,4 @@ struct RespostaHTTP {
 // Called on the connection's own thread, once per request.
 using ManipuladorHTTP = std::function<void(const PedidoHTTP&, RespostaHTTP&)>;
 
-}  // namespace plataforma
+}  // namespace rede

@@ -9,11 +9,11 @@
 
 #include "plataforma/canal_http.hpp"
 
-namespace plataforma {
+namespace rede {
 
 class FluxoCanal {
   public:
-    explicit FluxoCanal(CanalHTTP& canal) : canal_(canal) {}
+    explicit FluxoCanal(plataforma::CanalHTTP& canal) : canal_(canal) {}
 
     template <class Pedacos>
     std::size_t read_some(const Pedacos& pedacos, boost::system::error_code& ec) {
@@ -65,8 +65,8 @@ class FluxoCanal {
         return n;
     }
 
-    CanalHTTP& canal_;
+    plataforma::CanalHTTP& canal_;
     std::optional<nucleo::Erro> falha_;
 };
 
-}  // namespace plataforma
+}  // namespace rede

@@ -3,13 +3,13 @@
 
 #include "nucleo/contexto.hpp"
 #include "plataforma/canal_http.hpp"
-#include "plataforma/http.hpp"
+#include "rede/http.hpp"
 
-namespace plataforma {
+namespace rede {
 
 // Sends the request (method, target and headers as given, no body) and reads the answer. When the
 // context ends first the channel is dropped and the context's own error is returned.
-nucleo::Resultado<RespostaHTTP> trocarHTTP(const nucleo::Contexto& ctx, CanalHTTP& canal,
+nucleo::Resultado<RespostaHTTP> trocarHTTP(const nucleo::Contexto& ctx, plataforma::CanalHTTP& canal,
                                            const PedidoHTTP& pedido);
 
-}  // namespace plataforma
+}  // namespace rede

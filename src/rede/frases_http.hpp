@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace plataforma {
+namespace rede {
 
 // The standard English reason phrase of a status ("Not Found"); empty for a code without one.
 std::string frasePadraoHTTP(int status);
 
-}  // namespace plataforma
+}  // namespace rede
