@@ -64,4 +64,14 @@ TEST(ExplicarErroConexao, RegrasEmOrdem) {
         EXPECT_EQ(agente::explicarErroConexao(c.erro, url), c.esperada) << c.nome;
 }
 
+// The sentences show the address without its user and password.
+TEST(ExplicarErroConexao, EnderecoSemCredenciais) {
+    namespace ae = boost::asio::error;
+    EXPECT_EQ(
+        agente::explicarErroConexao(plataforma::erroDeRede("resolver", ae::host_not_found),
+                                    "wss://ana:s3nha@servidor/agente"),
+        "o endereço do servidor em wss://***@servidor/agente não foi encontrado (DNS): confira a URL e a "
+        "internet do PC");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "agente/ligacao/explicacao.hpp"
 
+#include "hub/url.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/formatacao.hpp"
 #include "plataforma/rede.hpp"
@@ -18,8 +19,9 @@ bool contem(const std::string& texto, std::string_view trecho) {
 
 }  // namespace
 
-std::string explicarErroConexao(const nucleo::Erro& erro, std::string_view url) {
+std::string explicarErroConexao(const nucleo::Erro& erro, std::string_view urlDiscada) {
     using plataforma::FalhaRede;
+    const std::string url = hub::urlSemCredenciais(urlDiscada);
     const std::string& texto = erro.mensagem();
     if (eDoTipo(erro, FalhaRede::nomeNaoEncontrado))
         return nucleo::formatar(
