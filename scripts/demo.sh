@@ -69,7 +69,8 @@ echo "estado pela API local: $(api /estado)"
 
 passo "vestrio bandeja   (numa tela virtual; o painel abre sozinho enquanto o posto espera o vínculo)"
 mkdir "$pasta/bin"
-printf '#!/bin/sh\necho "$1" >> "%s/painel.txt"\n' "$pasta" >"$pasta/bin/xdg-open"
+# xdg-open gets a private page that leads to the panel: the recorder notes the address it leads to.
+printf '#!/bin/sh\ngrep -o "url=[^\\"]*" "$1" | head -1 | cut -c5- >> "%s/painel.txt"\n' "$pasta" >"$pasta/bin/xdg-open"
 chmod +x "$pasta/bin/xdg-open"
 PATH="$pasta/bin:$PATH" XDG_RUNTIME_DIR="$pasta" setsid xvfb-run -a bash -c \
   'trayer --edge top --widthtype request --height 32 --SetDockType true & sleep 1; exec "$0" bandeja' \

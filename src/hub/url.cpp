@@ -74,9 +74,20 @@ std::string URL::texto() const {
     return s;
 }
 
+std::string urlSemCredenciais(std::string_view url) {
+    const auto esquema = url.find("://");
+    if (esquema == std::string_view::npos) return std::string(url);
+    const std::size_t inicio = esquema + 3;
+    // Up to the first "/": a "?" or "#" typed in a password unencoded is hidden with the rest of it.
+    const std::string_view autoridade = url.substr(inicio, url.find('/', inicio) - inicio);
+    const auto arroba = autoridade.rfind('@');
+    if (arroba == std::string_view::npos) return std::string(url);
+    return std::string(url.substr(0, inicio)) + "***" + std::string(url.substr(inicio + arroba));
+}
+
 nucleo::Resultado<URL> analisarURL(std::string_view texto) {
     const auto invalida = [&](std::string_view motivo) {
-        return nucleo::falha(nucleo::erroF("endereço %q: %s", texto, motivo));
+        return nucleo::falha(nucleo::erroF("endereço %q: %s", urlSemCredenciais(texto), motivo));
     };
     if (std::any_of(texto.begin(), texto.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
@@ -124,8 +135,9 @@ nucleo::Resultado<URL> analisarURL(std::string_view texto) {
 nucleo::Resultado<std::string> normalizarURL(std::string_view digitada) {
     auto u = analisarURL(digitada);
     if (!u || (u->esquema != "ws" && u->esquema != "wss") || u->hospedeiro.empty()) {
-        return nucleo::falha(nucleo::erroF(
-            "URL do servidor %q inválida: use ws://host:porta ou wss://host[/caminho]", digitada));
+        return nucleo::falha(
+            nucleo::erroF("URL do servidor %q inválida: use ws://host:porta ou wss://host[/caminho]",
+                          urlSemCredenciais(digitada)));
     }
     if (u->caminho.empty() || u->caminho == "/") u->caminho = "/agente";
     return u->texto();

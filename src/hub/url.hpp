@@ -29,6 +29,10 @@ struct URL {
 // on a missing scheme or authority, on characters a host cannot hold and on a port that is not a number.
 nucleo::Resultado<URL> analisarURL(std::string_view texto);
 
+// The URL as it may be logged or shown: a user and password before "@" in its authority become "***"
+// (wss://***@host/agente); everything else is kept as written, also in text that is not a valid URL.
+std::string urlSemCredenciais(std::string_view url);
+
 // The URL to dial for an address as typed: scheme ws or wss, a host, and "/agente" when the path is
 // empty or "/". Anything else fails with the text that tells the user the expected form.
 nucleo::Resultado<std::string> normalizarURL(std::string_view digitada);

@@ -1,9 +1,9 @@
 #include "motor/comparar.hpp"
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 
 #include "motor/motor.hpp"
@@ -14,10 +14,27 @@ namespace motor {
 
 namespace {
 
+// Fingerprint images are tens of kilobytes; the bound keeps a huge file or an endless device
+// (/dev/zero) from filling the memory before the decoder can refuse it.
+constexpr std::size_t kMegabytesMaximos = 32;
+constexpr std::size_t kBytesMaximos = kMegabytesMaximos << 20;
+
 nucleo::Resultado<std::vector<std::uint8_t>> lerTudo(const std::string& caminho) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(caminho, ec))
+        return nucleo::falha(nucleo::Erro("é uma pasta; indique um arquivo de imagem PNG"));
     std::ifstream f(caminho, std::ios::binary);
     if (!f) return nucleo::falha(nucleo::Erro(std::generic_category().message(errno)));
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes;
+    char bloco[64 * 1024];
+    while (f.read(bloco, sizeof bloco) || f.gcount() > 0) {
+        bytes.insert(bytes.end(), bloco, bloco + f.gcount());
+        if (bytes.size() > kBytesMaximos)
+            return nucleo::falha(
+                nucleo::erroF("o arquivo passa de %d MB, grande demais para uma imagem de digital; confira "
+                              "se é o arquivo certo",
+                              kMegabytesMaximos));
+    }
     if (f.bad()) return nucleo::falha(nucleo::Erro(std::generic_category().message(errno)));
     return bytes;
 }

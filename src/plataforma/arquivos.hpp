@@ -17,8 +17,9 @@ namespace plataforma {
 struct ArquivoInexistente {};
 
 enum class Protecao {
-    arquivoPosto,  // owner Administrators; full access for the system and administrators only
-    pastaDados,    // owner Administrators; users may read and list; inherited by what it holds
+    arquivoPosto,    // owner Administrators; full access for the system and administrators only
+    pastaDados,      // owner Administrators; users may read and list; inherited by what it holds
+    arquivoPessoal,  // the user who writes it, and no one else (mode 0600 on Linux)
 };
 
 std::filesystem::path caminhoDeTexto(std::string_view utf8);
@@ -58,7 +59,10 @@ nucleo::Resultado<std::unique_ptr<ArquivoAnexavel>> abrirParaAcrescentar(
     const std::filesystem::path& caminho);
 
 // Replaces the file's content as one step: a new file, protected from its creation, is written and
-// flushed beside the old one and then renamed over it, so a reader sees the old or the new content.
+// flushed beside the old one and then renamed over it, so a reader sees the old or the new content. The
+// new file is created under a fresh name that must not exist yet, so nothing planted in the folder (a
+// link to another file) is followed; a link at `caminho` itself is replaced, not written through.
+// Temporaries that an earlier writer left behind when it was killed are removed first.
 nucleo::Status gravarArquivoProtegido(const std::filesystem::path& caminho, std::string_view conteudo,
                                       Protecao protecao);
 

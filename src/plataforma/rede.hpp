@@ -13,6 +13,23 @@ namespace plataforma {
 // Kinds of network failure that users are told about in their own words.
 enum class FalhaRede { nomeNaoEncontrado, conexaoRecusada, tempoEsgotado };
 
+// Why the TLS layer refused the server's certificate, where it tells (Linux; on Windows the refusal
+// carries no such payload).
+enum class MotivoCertificado {
+    vencido,
+    aindaNaoValido,
+    deOutroNome,
+    autoridadeDesconhecida,
+    revogado,
+    outro
+};
+
+// Payload of a handshake error whose certificate verification failed.
+struct CertificadoRecusado {
+    MotivoCertificado motivo = MotivoCertificado::outro;
+    std::string descricao;  // the TLS library's own words for the reason
+};
+
 // "mensagem: the system's text", carrying its kind when the code is one of the kinds above.
 nucleo::Erro erroDeRede(std::string_view mensagem, const boost::system::error_code& ec);
 

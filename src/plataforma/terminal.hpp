@@ -8,7 +8,9 @@
 namespace plataforma {
 
 // Turns off the echo of the standard input's terminal while it lives, so that what is typed is not
-// shown. Changes nothing when the standard input is not a terminal (a pipe, a file).
+// shown. Changes nothing when the standard input is not a terminal (a pipe, a file). An interrupt that
+// ends the process meanwhile (Ctrl+C at the prompt) turns the echo back on before the process ends.
+// One at a time in a process.
 class EcoDesligado {
   public:
     EcoDesligado();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -106,6 +107,35 @@ TEST(Agente, SaudaEEntregaACaptura) {
     EXPECT_EQ(a.painel().Atual().Leituras, 1);
     EXPECT_TRUE(a.parar());
     EXPECT_EQ(log.linhas().front(), "conectado a " + s.url());
+}
+
+// A user and password in the server's address still dial, but reach neither the log nor the panel that
+// the local API serves as the state.
+TEST(Agente, CredenciaisDoEnderecoNaoAparecem) {
+    teste::LogTeste log;
+    std::atomic<int> sessoes{0};
+    ServidorWS s([&](SessaoServidor& ss) {
+        ss.ler();
+        if (sessoes++ == 0) {
+            ss.fechar(4000, "manutenção");
+            return;
+        }
+        ss.ler();
+    });
+    std::string comCredenciais = s.url();
+    comCredenciais.insert(comCredenciais.find("://") + 3, "ana:s3nha@");
+    const std::string mostrada = "ws://***@" + s.url().substr(std::string("ws://").size());
+    AgenteRodando a(comCredenciais, semCaptura());
+    ASSERT_TRUE(log.esperar("conectado a", 2));
+    a.parar();
+    EXPECT_EQ(log.comPrefixo("conectado a ").front(), "conectado a " + mostrada);
+    EXPECT_EQ(a.painel().Atual().Servidor, mostrada);
+    const auto falhas = log.comPrefixo("sem conexão: ");
+    ASSERT_FALSE(falhas.empty());
+    EXPECT_NE(falhas.front().find("falha ao conectar em " + mostrada + ": "), std::string::npos)
+        << falhas.front();
+    for (const auto& linha : log.linhas())
+        EXPECT_EQ(linha.find("s3nha"), std::string::npos) << linha;
 }
 
 TEST(Agente, DoisPedidosDuranteUmaCapturaEPedidosSemId) {

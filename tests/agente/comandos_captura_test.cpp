@@ -85,12 +85,37 @@ TEST_F(ComandoCapturar, SalvaPNGEBruto) {
         ASSERT_TRUE(img.has_value()) << c.nome;
         EXPECT_EQ(img->pixels, imagemMinuscula().pixels);
 #ifndef _WIN32
-        EXPECT_EQ(fs::status(bruto).permissions() & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::owner_write);
+        for (const std::string& arquivo : {png, bruto})
+            EXPECT_EQ(fs::status(arquivo).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << arquivo;
 #endif
         fs::remove_all(pasta);
         fs::create_directories(pasta);
     }
+}
+
+// Links planted under both names, pointing at a file of someone else's: the capture replaces the links
+// with files of its own and the other file stays as it was.
+TEST_F(ComandoCapturar, NaoEscreveAtravesDeLinkPlantado) {
+    const fs::path alheio = pasta / "alheio.txt";
+    std::ofstream(alheio) << "intacto";
+    const fs::path png = pasta / "dedo.png", bruto = pasta / "dedo.bir";
+    for (const fs::path& link : {png, bruto}) {
+        std::error_code ec;
+        fs::create_symlink(alheio, link, ec);
+        if (ec) GTEST_SKIP() << "este sistema não cria links simbólicos aqui: " << ec.message();
+    }
+    const Bytes bir = plataforma::montarRegistroBIR(imagem(), 500);
+    auto s = capturar({png.string()}, bir);
+    ASSERT_TRUE(s.has_value()) << s.error().mensagem();
+    EXPECT_EQ(ler(alheio), Bytes({'i', 'n', 't', 'a', 'c', 't', 'o'}));
+    for (const fs::path& arquivo : {png, bruto})
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(arquivo))) << arquivo;
+    EXPECT_EQ(ler(bruto), bir);
+    auto img = plataforma::decodificarPNG(ler(png));
+    ASSERT_TRUE(img.has_value());
+    EXPECT_EQ(img->pixels, imagem().pixels);
 }
 
 TEST_F(ComandoCapturar, DPIArredondadoSoNaLinha) {

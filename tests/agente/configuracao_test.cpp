@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "../apoio/ambiente.hpp"
 #include "plataforma/arquivos.hpp"
@@ -181,4 +183,32 @@ TEST_F(ConfigTemporaria, LeitorDuranteGravacoesVeSempreUmArquivoInteiro) {
     }
     gravador.join();
     EXPECT_GT(leituras, 0);
+}
+
+// Temporaries of a writer killed before its rename are removed by the next save; one that another writer
+// is filling right now, and files that only look alike, stay.
+TEST_F(ConfigTemporaria, SalvarRemoveTemporariosAbandonados) {
+    const auto pastaDoArquivo = arquivo.parent_path();
+    const auto ao = [&](const std::string& nome) { return pastaDoArquivo / nome; };
+    const std::vector<std::filesystem::path> abandonados = {ao("posto.json.0badcafe.tmp"),
+                                                            ao("posto.json.12345678.tmp")};
+    const std::vector<std::filesystem::path> ficam = {ao("posto.json.feedf00d.tmp"),  // being written now
+                                                      ao("posto.json.antigo"), ao("outro.json.0badcafe.tmp"),
+                                                      ao("posto.json.0badcafe.tmp.bak")};
+    const auto umaHoraAtras = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& p : abandonados) {
+        escrever(p, "{\"url\":\"meio");
+        std::filesystem::last_write_time(p, umaHoraAtras);
+    }
+    for (const auto& p : ficam) {
+        escrever(p, "x");
+        if (p.filename() != "posto.json.feedf00d.tmp") std::filesystem::last_write_time(p, umaHoraAtras);
+    }
+
+    ASSERT_TRUE(salvarConfigPosto(arquivo, "wss://a/agente", "tok").has_value());
+    for (const auto& p : abandonados)
+        EXPECT_FALSE(std::filesystem::exists(p)) << p;
+    for (const auto& p : ficam)
+        EXPECT_TRUE(std::filesystem::exists(p)) << p;
+    EXPECT_EQ(lerConfigPosto(arquivo)->token, "tok");
 }

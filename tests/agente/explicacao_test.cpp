@@ -64,4 +64,52 @@ TEST(ExplicarErroConexao, RegrasEmOrdem) {
         EXPECT_EQ(agente::explicarErroConexao(c.erro, url), c.esperada) << c.nome;
 }
 
+// A refusal that carries the TLS layer's reason (Linux) is told by that reason, in words that name no
+// operating system; the one without it keeps the sentence above.
+TEST(ExplicarErroConexao, CertificadoPeloMotivo) {
+    using plataforma::MotivoCertificado;
+    struct Caso {
+        MotivoCertificado motivo;
+        std::string esperada;
+    };
+    const Caso casos[] = {
+        {MotivoCertificado::vencido,
+         "o certificado HTTPS do servidor está vencido: confira a data e a hora do computador; se estiverem "
+         "certas, o certificado do servidor precisa ser renovado"},
+        {MotivoCertificado::aindaNaoValido,
+         "o certificado HTTPS do servidor ainda não vale na data deste computador: confira a data e a "
+         "hora do computador"},
+        {MotivoCertificado::deOutroNome,
+         "o certificado HTTPS do servidor não é do endereço em wss://servidor:8443/agente: confira se a "
+         "URL é a do Tavrino (wss://)"},
+        {MotivoCertificado::autoridadeDesconhecida,
+         "o certificado HTTPS do servidor foi emitido por uma autoridade que este computador não reconhece: "
+         "confira se a URL é a do Tavrino (wss://) e se um proxy ou antivírus da rede intercepta as conexões "
+         "HTTPS"},
+        {MotivoCertificado::revogado,
+         "o certificado HTTPS do servidor foi revogado: confira se a URL é a do Tavrino (wss://)"},
+        {MotivoCertificado::outro,
+         "o certificado HTTPS do servidor não foi aceito (motivo da biblioteca): confira a data e a hora do "
+         "computador e se a URL é a do Tavrino (wss://)"},
+    };
+    for (const auto& c : casos) {
+        const nucleo::Erro recusa = nucleo::Erro::comCarga(
+            "handshake TLS com servidor: certificate verify failed (certificate: motivo da biblioteca)",
+            plataforma::CertificadoRecusado{c.motivo, "motivo da biblioteca"});
+        const std::string frase = agente::explicarErroConexao(nucleo::erroF("discar: %w", recusa), url);
+        EXPECT_EQ(frase, c.esperada);
+        EXPECT_EQ(frase.find("Windows"), std::string::npos) << frase;
+    }
+}
+
+// The sentences show the address without its user and password.
+TEST(ExplicarErroConexao, EnderecoSemCredenciais) {
+    namespace ae = boost::asio::error;
+    EXPECT_EQ(
+        agente::explicarErroConexao(plataforma::erroDeRede("resolver", ae::host_not_found),
+                                    "wss://ana:s3nha@servidor/agente"),
+        "o endereço do servidor em wss://***@servidor/agente não foi encontrado (DNS): confira a URL e a "
+        "internet do PC");
+}
+
 }  // namespace

@@ -69,6 +69,10 @@ TEST(Painel, CodigoDeVinculo) {
 
     p.Reconectando("caiu");
     EXPECT_EQ(p.Atual().Servidor, "wss://s/agente");
+
+    p.Conectado("wss://ana:s3nha@s/agente");
+    EXPECT_EQ(p.Atual().Servidor, "wss://***@s/agente");
+    EXPECT_EQ(agente::jsonEstado(p.Atual()).find("s3nha"), std::string::npos);
 }
 
 TEST(Painel, Leituras) {

@@ -411,6 +411,9 @@ TEST_F(Posto, OutraInstancia4409FicaEmErroAteARecarga) {
               "outra instância do agente conectou com o mesmo token e assumiu o posto (4409)");
     EXPECT_EQ(lido().token, "tk-1") << "4409 não apaga o token";
     EXPECT_EQ(rodadas.inicios(), 1);
+    EXPECT_EQ(log.comPrefixo("posto parado"),
+              std::vector<std::string>{"posto parado até a configuração ser recarregada: outra instância do "
+                                       "agente conectou com o mesmo token e assumiu o posto (4409)"});
 
     sup.recarga.oferecer();
     ASSERT_TRUE(s.eventos.esperar(2));

@@ -60,17 +60,27 @@ TEST_F(TLS, ServidorConfiavelPorNomeEPorIP) {
     }
 }
 
-TEST_F(TLS, CertificadoRecusado) {
+// Each refusal is told by its reason, in words that name no operating system.
+TEST_F(TLS, CertificadoRecusadoPeloMotivo) {
     const auto outraAutoridade = teste::criarAutoridade("AC desconhecida");
     struct Caso {
         const char* nome;
         const teste::ParPEM& confiavel;
         teste::ParPEM identidade;
+        std::string inicioDaFrase;
     };
     const Caso casos[] = {
-        {"nome errado", autoridade_, teste::criarCertificadoServidor(autoridade_, {"outro.exemplo"}, {})},
+        {"nome errado", autoridade_, teste::criarCertificadoServidor(autoridade_, {"outro.exemplo"}, {}),
+         "o certificado HTTPS do servidor não é do endereço em "},
         {"autoridade desconhecida", outraAutoridade,
-         teste::criarCertificadoServidor(autoridade_, {"localhost"}, {"127.0.0.1"})},
+         teste::criarCertificadoServidor(autoridade_, {"localhost"}, {"127.0.0.1"}),
+         "o certificado HTTPS do servidor foi emitido por uma autoridade que este computador não reconhece"},
+        {"vencido", autoridade_,
+         teste::criarCertificadoServidor(autoridade_, {"localhost"}, {"127.0.0.1"}, {-7200, -3600}),
+         "o certificado HTTPS do servidor está vencido: "},
+        {"ainda não vale", autoridade_,
+         teste::criarCertificadoServidor(autoridade_, {"localhost"}, {"127.0.0.1"}, {3600, 7200}),
+         "o certificado HTTPS do servidor ainda não vale na data deste computador"},
     };
     for (const auto& c : casos) {
         confiarEm(c.confiavel);
@@ -78,10 +88,9 @@ TEST_F(TLS, CertificadoRecusado) {
         auto r = Conexao::discar(Contexto::fundo(), s.url());
         ASSERT_FALSE(r) << c.nome;
         EXPECT_NE(r.error().mensagem().find("certificate"), std::string::npos) << r.error().mensagem();
-        EXPECT_EQ(agente::explicarErroConexao(r.error(), s.url()),
-                  "o certificado HTTPS do servidor não foi aceito: confira a data e a hora do Windows e se a "
-                  "URL é a "
-                  "do Tavrino (wss://)");
+        const std::string frase = agente::explicarErroConexao(r.error(), s.url());
+        EXPECT_TRUE(frase.starts_with(c.inicioDaFrase)) << c.nome << ": " << frase;
+        EXPECT_EQ(frase.find("Windows"), std::string::npos) << frase;
     }
 }
 

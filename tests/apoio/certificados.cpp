@@ -50,15 +50,16 @@ void extensao(X509* c, X509* emissor, int nid, const std::string& valor) {
     X509_EXTENSION_free(e);
 }
 
-ParPEM emitir(const std::string& nome, const ParPEM* autoridade, const std::string& nomesAlternativos) {
+ParPEM emitir(const std::string& nome, const ParPEM* autoridade, const std::string& nomesAlternativos,
+              Vigencia vigencia) {
     static long serie = 1;
     Chave chave(EVP_EC_gen("P-256"));
     exigir(chave != nullptr, "chave");
     Certificado c(X509_new());
     X509_set_version(c.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(c.get()), serie++);
-    X509_gmtime_adj(X509_getm_notBefore(c.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(c.get()), 86400);
+    X509_gmtime_adj(X509_getm_notBefore(c.get()), vigencia.inicio);
+    X509_gmtime_adj(X509_getm_notAfter(c.get()), vigencia.fim);
     X509_set_pubkey(c.get(), chave.get());
     X509_NAME_add_entry_by_txt(X509_get_subject_name(c.get()), "CN", MBSTRING_UTF8,
                                reinterpret_cast<const unsigned char*>(nome.c_str()), -1, -1, 0);
@@ -86,17 +87,17 @@ ParPEM emitir(const std::string& nome, const ParPEM* autoridade, const std::stri
 }  // namespace
 
 ParPEM criarAutoridade(const std::string& nome) {
-    return emitir(nome, nullptr, {});
+    return emitir(nome, nullptr, {}, {});
 }
 
 ParPEM criarCertificadoServidor(const ParPEM& autoridade, const std::vector<std::string>& nomes,
-                                const std::vector<std::string>& ips) {
+                                const std::vector<std::string>& ips, Vigencia vigencia) {
     std::string alternativos;
     for (const auto& n : nomes)
         alternativos += (alternativos.empty() ? "DNS:" : ",DNS:") + n;
     for (const auto& ip : ips)
         alternativos += (alternativos.empty() ? "IP:" : ",IP:") + ip;
-    return emitir(nomes.empty() ? ips.front() : nomes.front(), &autoridade, alternativos);
+    return emitir(nomes.empty() ? ips.front() : nomes.front(), &autoridade, alternativos, vigencia);
 }
 
 }  // namespace teste

@@ -12,9 +12,15 @@ struct ParPEM {
     std::string chave;
 };
 
+// When a certificate is valid, in seconds from now: by default from an hour ago to a day ahead.
+struct Vigencia {
+    long inicio = -3600;
+    long fim = 86400;
+};
+
 ParPEM criarAutoridade(const std::string& nome);
 // A server certificate for these DNS names and IP addresses, signed by `autoridade`.
 ParPEM criarCertificadoServidor(const ParPEM& autoridade, const std::vector<std::string>& nomes,
-                                const std::vector<std::string>& ips);
+                                const std::vector<std::string>& ips, Vigencia vigencia = {});
 
 }  // namespace teste

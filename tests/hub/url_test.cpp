@@ -49,6 +49,8 @@ TEST(NormalizarURL, EnderecosRecusadosComAMensagemDoUsuario) {
          R"(URL do servidor "ws://\"x\"\\\n" inválida: use ws://host:porta ou wss://host[/caminho])"},
         {"ws://[fd00::5",
          R"(URL do servidor "ws://[fd00::5" inválida: use ws://host:porta ou wss://host[/caminho])"},
+        {"https://ana:s3nha@servidor",
+         R"(URL do servidor "https://***@servidor" inválida: use ws://host:porta ou wss://host[/caminho])"},
     };
     for (const auto& c : casos) {
         auto u = hub::normalizarURL(c.digitada);
@@ -77,4 +79,26 @@ TEST(AnalisarURL, PartesParaDiscar) {
         EXPECT_EQ(u->porta(), c.porta) << c.url;
         EXPECT_EQ(u->texto(), c.url);
     }
+}
+
+// A user and password in a server address never reach a log line or a screen: the one function that
+// shows addresses hides them, whatever else the text holds.
+TEST(URLSemCredenciais, EscondeUsuarioESenha) {
+    struct Caso {
+        const char* url;
+        const char* mostrada;
+    };
+    const Caso casos[] = {
+        {"wss://ana:s3nha@servidor:8443/agente", "wss://***@servidor:8443/agente"},
+        {"ws://token@10.0.0.5/agente?a=1", "ws://***@10.0.0.5/agente?a=1"},
+        {"wss://a@b:c@servidor/x", "wss://***@servidor/x"},
+        {"wss://ana:s?n#a@servidor/x", "wss://***@servidor/x"},
+        {"wss://servidor/caminho@com-arroba", "wss://servidor/caminho@com-arroba"},
+        {"wss://[fd00::5]:8443/agente", "wss://[fd00::5]:8443/agente"},
+        {"wss://ana:senha@servidor", "wss://***@servidor"},
+        {"servidor sem esquema@x", "servidor sem esquema@x"},
+        {"", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(hub::urlSemCredenciais(c.url), c.mostrada) << c.url;
 }

@@ -103,6 +103,28 @@ TEST(CompararArquivos, PrimeiraFalhaEncerra) {
         << segundaRuim.error().mensagem();
 }
 
+// What is not an image file is refused with a sentence that says why, before it is read whole: a folder,
+// a file far bigger than any fingerprint image, and an endless device where the system has one.
+TEST(CompararArquivos, PastaArquivoEnormeEDispositivoSemFim) {
+    Pasta pasta;
+    const auto boa = pasta.escrever("boa.png", png(grade()));
+    const std::string enorme = pasta.escrever("enorme.png", std::vector<std::uint8_t>((32u << 20) + 1, 0));
+    struct Caso {
+        std::string caminho;
+        std::string motivo;
+    };
+    const std::string grandeDemais =
+        "o arquivo passa de 32 MB, grande demais para uma imagem de digital; confira se é o arquivo certo";
+    std::vector<Caso> casos = {{pasta.caminho("."), "é uma pasta; indique um arquivo de imagem PNG"},
+                               {enorme, grandeDemais}};
+    if (std::filesystem::exists("/dev/zero")) casos.push_back({"/dev/zero", grandeDemais});
+    for (const Caso& c : casos) {
+        auto r = compararArquivos(c.caminho, boa, 500);
+        ASSERT_FALSE(r.has_value()) << c.caminho;
+        EXPECT_EQ(r.error().mensagem(), "abrir " + c.caminho + ": " + c.motivo);
+    }
+}
+
 TEST(CompararArquivos, CapturaRuimLevaOCaminho) {
     Pasta pasta;
     std::vector<Singularidade> poucas = grade();

@@ -196,6 +196,28 @@ TEST(PNG, ArquivoTruncadoOuCorrompido) {
     EXPECT_FALSE(decodificarPNG(estragado).has_value());
 }
 
+// A few bytes declaring a huge image are refused before any pixel memory is taken, with the size in the
+// message; images up to 4096 x 4096 pixels, in any shape, still decode.
+TEST(PNG, TamanhoDeclaradoAlemDoLimite) {
+    const PNGFeito bombas[] = {{60000, 60000, 0, 8, {}},
+                               {4097, 4096, 6, 16, {}},
+                               {1, 16777217, 0, 8, {}},
+                               {2147483647, 3, 2, 8, {}}};
+    for (const PNGFeito& b : bombas) {
+        auto r = decodificarPNG(montar(b));
+        ASSERT_FALSE(r.has_value()) << b.largura << "x" << b.altura;
+        EXPECT_EQ(r.error().mensagem(), "png: a imagem declara " + std::to_string(b.largura) + "x" +
+                                            std::to_string(b.altura) +
+                                            " pixels, mais que o máximo aceito de 16777216 pixels "
+                                            "(4096x4096); use a imagem de uma digital");
+    }
+    for (auto [w, h] : {std::pair{4096, 4096}, {8192, 2048}}) {
+        auto volta = decodificarPNG(*codificarPNG(imagemDeTeste(w, h)));
+        ASSERT_TRUE(volta.has_value()) << w << "x" << h << ": " << volta.error().mensagem();
+        EXPECT_EQ(volta->pixels.size(), size_t(w) * size_t(h));
+    }
+}
+
 TEST(PNG, DigitalReal) {
     const char* dados = std::getenv("VESTRIO_DADOS_COMPARTILHADOS");
     const std::filesystem::path arquivo =

@@ -3,35 +3,9 @@
 #include <algorithm>
 
 #include "nucleo/formatacao.hpp"
+#include "nucleo/html.hpp"
 
 namespace agente {
-
-std::string escaparHTML(std::string_view texto) {
-    std::string r;
-    r.reserve(texto.size());
-    for (const char c : texto) {
-        switch (c) {
-            case '&':
-                r += "&amp;";
-                break;
-            case '<':
-                r += "&lt;";
-                break;
-            case '>':
-                r += "&gt;";
-                break;
-            case '"':
-                r += "&#34;";
-                break;
-            case '\'':
-                r += "&#39;";
-                break;
-            default:
-                r += c;
-        }
-    }
-    return r;
-}
 
 nucleo::Resultado<ModeloHTML> ModeloHTML::analisar(std::string_view texto,
                                                    std::span<const std::string_view> campos) {
@@ -63,7 +37,7 @@ std::string ModeloHTML::preencher(std::span<const ValorHTML> valores) const {
         r += t.literal;
         if (t.campo == semCampo) continue;
         const ValorHTML& v = valores[t.campo];
-        r += v.marcacaoConfiavel ? std::string(v.conteudo) : escaparHTML(v.conteudo);
+        r += v.marcacaoConfiavel ? std::string(v.conteudo) : nucleo::escaparHTML(v.conteudo);
     }
     return r;
 }

@@ -16,9 +16,6 @@ struct ValorHTML {
     bool marcacaoConfiavel = false;  // true: put in as it is; false: escaped as text
 };
 
-// & < > " and ' as character references: safe in element text and in quoted attribute values.
-std::string escaparHTML(std::string_view texto);
-
 class ModeloHTML {
   public:
     // Reads the template; a field whose name is not in `campos`, or a {{ without its }}, is an error.

@@ -5,7 +5,7 @@
 #include "agente/captura/bir.hpp"
 #include "agente/captura/winbio.hpp"
 #include "nucleo/formatacao.hpp"
-#include "plataforma/arquivo.hpp"
+#include "plataforma/arquivos.hpp"
 #include "plataforma/png.hpp"
 
 namespace agente {
@@ -27,11 +27,14 @@ std::string nomeDoBruto(const std::string& png) {
     return (terminaEmPNG(png) ? png.substr(0, png.size() - 4) : png) + ".bir";
 }
 
+// Fingerprint images and records are personal data: readable by their owner only, written under a fresh
+// name and renamed over the target, so that no file or link planted under the target's name is written
+// through.
 nucleo::Status gravar(const std::string& caminho, std::span<const std::uint8_t> dados) {
-    auto arquivo = plataforma::ArquivoNovo::criar(caminho, true);
-    if (!arquivo) return nucleo::falha(arquivo.error());
-    if (auto s = arquivo->escrever(dados); !s) return s;
-    return arquivo->fechar();
+    return plataforma::gravarArquivoProtegido(
+        plataforma::caminhoDeTexto(caminho),
+        std::string_view(reinterpret_cast<const char*>(dados.data()), dados.size()),
+        plataforma::Protecao::arquivoPessoal);
 }
 
 }  // namespace
@@ -57,11 +60,8 @@ nucleo::Status comandoCapturar(const std::vector<std::string>& args, std::ostrea
             "leitor #%d entregou %d bytes, mas a imagem não foi decodificada (%w); BIR salvo em %s",
             amostra->Unidade, amostra->BIR.size(), captura.error(), bruto));
 
-    auto arquivo = plataforma::ArquivoNovo::criar(caminhoPNG, false);
-    if (!arquivo) return nucleo::falha(arquivo.error());
     auto png = plataforma::codificarPNG(captura->Imagem);
-    nucleo::Status gravado = png ? arquivo->escrever(*png) : nucleo::Status(nucleo::falha(png.error()));
-    if (gravado) gravado = arquivo->fechar();
+    nucleo::Status gravado = png ? gravar(caminhoPNG, *png) : nucleo::Status(nucleo::falha(png.error()));
     if (!gravado) return nucleo::falha(nucleo::erroF("salvar %s: %w", caminhoPNG, gravado.error()));
 
     saida << nucleo::formatar("OK: leitor #%d, %dx%d px, %.0f dpi -> %s (bruto: %s)\n", amostra->Unidade,

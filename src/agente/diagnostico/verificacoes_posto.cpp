@@ -23,7 +23,8 @@ Verificacao verificarConfiguracao(const std::string& url, const std::string& tok
     const auto normalizada = hub::normalizarURL(url);
     if (!normalizada)
         return falhou(nome, normalizada.error().mensagem(), "a URL começa com ws:// ou wss:// (não http://)");
-    if (!nucleo::aparar(token).empty()) return passou(nome, "servidor " + *normalizada + ", token informado");
+    if (!nucleo::aparar(token).empty())
+        return passou(nome, "servidor " + hub::urlSemCredenciais(*normalizada) + ", token informado");
     return falhou(
         nome, "token do posto não informado",
         "rode \"connector-tavrino configurar\" e cole o token do posto criado em Postos de biometria no "
@@ -55,12 +56,12 @@ Verificacao verificarConexao(const std::string& url, const TemposConexao& tempos
         return falhou(nome, normalizada.error().mensagem(),
                       "corrija a URL em \"connector-tavrino configurar\"");
     const auto conexao = Conexao::discar(nucleo::Contexto::fundo(), *normalizada, tempos);
+    const std::string mostrada = hub::urlSemCredenciais(*normalizada);
     if (!conexao)
-        return falhou(nome, "não conectou em " + *normalizada,
+        return falhou(nome, "não conectou em " + mostrada,
                       explicarErroConexao(conexao.error(), *normalizada));
     (*conexao)->fechar(nucleo::Contexto::fundo(), 1000, "diagnostico");
-    return passou(nome,
-                  "servidor respondeu em " + *normalizada + " (o token é conferido ao rodar \"conectar\")");
+    return passou(nome, "servidor respondeu em " + mostrada + " (o token é conferido ao rodar \"conectar\")");
 }
 
 }  // namespace agente

@@ -215,9 +215,9 @@ struct Conexao::Impl {
         prazoAbertura.async_wait([this, a](error_code ec) {
             if (ec) return;
             esgotouAbertura = true;
-            derrubarAqui(
-                tempoEsgotado(nucleo::formatar("tempo esgotado ao abrir a conexão com %s (%s)",
-                                               a->url.texto(), nucleo::textoDuracao(tempos.abertura))));
+            derrubarAqui(tempoEsgotado(nucleo::formatar("tempo esgotado ao abrir a conexão com %s (%s)",
+                                                        hub::urlSemCredenciais(a->url.texto()),
+                                                        nucleo::textoDuracao(tempos.abertura))));
         });
         const bool tls = a->url.esquema == "wss";
         const std::string porta = a->url.porta().empty() ? (tls ? "443" : "80") : a->url.porta();
@@ -418,7 +418,8 @@ nucleo::Resultado<std::shared_ptr<Conexao>> Conexao::discar(const nucleo::Contex
     auto u = hub::analisarURL(url);
     if (!u) return nucleo::falha(u.error());
     if (u->esquema != "ws" && u->esquema != "wss")
-        return nucleo::falha(nucleo::erroF("endereço %q não é ws:// nem wss://", url));
+        return nucleo::falha(
+            nucleo::erroF("endereço %q não é ws:// nem wss://", hub::urlSemCredenciais(url)));
     auto impl = std::make_unique<Impl>(tempos);
     Impl* i = impl.get();
     auto aberta = i->aguardar<Status>(ctx, [i, u = std::move(*u)](Impl::Pronto<Status> p) mutable {

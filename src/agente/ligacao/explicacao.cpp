@@ -1,5 +1,6 @@
 #include "agente/ligacao/explicacao.hpp"
 
+#include "hub/url.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/formatacao.hpp"
 #include "plataforma/rede.hpp"
@@ -16,10 +17,41 @@ bool contem(const std::string& texto, std::string_view trecho) {
     return texto.find(trecho) != std::string::npos;
 }
 
+// The reason the TLS layer gave for refusing the certificate, in words that say what to check.
+std::string explicarCertificado(const plataforma::CertificadoRecusado& recusado, const std::string& url) {
+    using plataforma::MotivoCertificado;
+    switch (recusado.motivo) {
+        case MotivoCertificado::vencido:
+            return "o certificado HTTPS do servidor está vencido: confira a data e a hora do computador; se "
+                   "estiverem certas, o certificado do servidor precisa ser renovado";
+        case MotivoCertificado::aindaNaoValido:
+            return "o certificado HTTPS do servidor ainda não vale na data deste computador: confira a "
+                   "data e a hora do computador";
+        case MotivoCertificado::deOutroNome:
+            return nucleo::formatar(
+                "o certificado HTTPS do servidor não é do endereço em %s: confira se a URL é a do Tavrino "
+                "(wss://)",
+                url);
+        case MotivoCertificado::autoridadeDesconhecida:
+            return "o certificado HTTPS do servidor foi emitido por uma autoridade que este computador não "
+                   "reconhece: confira se a URL é a do Tavrino (wss://) e se um proxy ou antivírus da rede "
+                   "intercepta as conexões HTTPS";
+        case MotivoCertificado::revogado:
+            return "o certificado HTTPS do servidor foi revogado: confira se a URL é a do Tavrino (wss://)";
+        case MotivoCertificado::outro:
+            break;
+    }
+    return nucleo::formatar(
+        "o certificado HTTPS do servidor não foi aceito (%s): confira a data e a hora do computador e se a "
+        "URL é a do Tavrino (wss://)",
+        recusado.descricao);
+}
+
 }  // namespace
 
-std::string explicarErroConexao(const nucleo::Erro& erro, std::string_view url) {
+std::string explicarErroConexao(const nucleo::Erro& erro, std::string_view urlDiscada) {
     using plataforma::FalhaRede;
+    const std::string url = hub::urlSemCredenciais(urlDiscada);
     const std::string& texto = erro.mensagem();
     if (eDoTipo(erro, FalhaRede::nomeNaoEncontrado))
         return nucleo::formatar(
@@ -31,6 +63,8 @@ std::string explicarErroConexao(const nucleo::Erro& erro, std::string_view url) 
             "biometria "
             "pode estar fora do ar",
             url);
+    if (const auto* recusado = erro.procurar<plataforma::CertificadoRecusado>())
+        return explicarCertificado(*recusado, url);
     if (contem(texto, "certificate") || contem(texto, "x509"))
         return "o certificado HTTPS do servidor não foi aceito: confira a data e a hora do Windows e se a "
                "URL é a "

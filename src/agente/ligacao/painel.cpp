@@ -1,6 +1,7 @@
 #include "agente/ligacao/painel.hpp"
 
 #include "agente/produto.hpp"
+#include "hub/url.hpp"
 #include "nucleo/json.hpp"
 
 namespace agente {
@@ -50,7 +51,7 @@ void Painel::AguardandoVinculo(std::string_view codigo) {
 void Painel::Conectado(std::string_view servidor) {
     mudar("online", "");
     std::lock_guard<std::mutex> g(mu_);
-    e_.Servidor = servidor;
+    e_.Servidor = hub::urlSemCredenciais(servidor);
 }
 
 void Painel::Reconectando(std::string_view detalhe) {

@@ -42,6 +42,7 @@ class Painel {
     void mudar(std::string_view situacao, std::string_view detalhe);
     void SemConfiguracao();
     void AguardandoVinculo(std::string_view codigo);
+    // Online with this server; its address is kept without user and password.
     void Conectado(std::string_view servidor);
     void Reconectando(std::string_view detalhe);
     void Parado(const nucleo::Erro& erro);

@@ -4,6 +4,7 @@
 
 #include "agente/ligacao/conexao_viva.hpp"
 #include "agente/ligacao/explicacao.hpp"
+#include "hub/url.hpp"
 #include "nucleo/base64.hpp"
 #include "nucleo/log.hpp"
 
@@ -123,7 +124,7 @@ nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx) {
         conexao->derrubar();
         return ola.error();
     }
-    nucleo::logar("conectado a %s", url_);
+    nucleo::logar("conectado a %s", hub::urlSemCredenciais(url_));
     comum_->painel->Conectado(url_);
     const ConexaoViva viva(conexao, sessao, std::move(cancelar));
     const SessaoAtual atual(*comum_, conexao, sessao);

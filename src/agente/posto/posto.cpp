@@ -41,6 +41,10 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
     painel->mudar("conectando", "abrindo conexão");
     const nucleo::Status rodou = agente.rodar(ctx);
     if (rodou) return true;
+    if (rodou.error() == errOutraInstancia()) {
+        nucleo::logar("posto parado até a configuração ser recarregada: %v", rodou.error());
+        return false;
+    }
     if (rodou.error() != errTokenRecusado()) return false;
     nucleo::logar("posto desativado no Tavrino: vinculando de novo");
     // The file may have been rewritten since this run read it ("configurar" while the service runs): a

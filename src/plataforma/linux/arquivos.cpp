@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include "nucleo/formatacao.hpp"
+#include "plataforma/arquivo_temporario.hpp"
 
 namespace plataforma {
 namespace {
@@ -43,7 +43,7 @@ class ArquivoTemporario {
 };
 
 mode_t modo(Protecao p) {
-    return p == Protecao::arquivoPosto ? 0600 : 0755;
+    return p == Protecao::pastaDados ? 0755 : 0600;
 }
 
 }  // namespace
@@ -99,10 +99,11 @@ nucleo::Status criarPastas(const std::filesystem::path& pasta, unsigned modo) {
 
 nucleo::Status gravarArquivoProtegido(const std::filesystem::path& caminho, std::string_view conteudo,
                                       Protecao protecao) {
-    std::random_device aleatorio;
-    std::filesystem::path temporario = caminho;
-    temporario += nucleo::formatar(".%08x.tmp", aleatorio());
-    const int fd = open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo(protecao));
+    removerTemporariosAbandonados(caminho);
+    const std::filesystem::path temporario = caminhoTemporario(caminho);
+    // A name planted in the folder (a link to another file, for one) is neither followed nor reused.
+    const int fd =
+        open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo(protecao));
     if (fd < 0) return nucleo::falha(erroDoSistema("open", temporario, errno));
     ArquivoTemporario arquivo(temporario, fd);
     for (size_t escrito = 0; escrito < conteudo.size();) {
@@ -127,7 +128,8 @@ nucleo::Status gravarArquivoProtegido(const std::filesystem::path& caminho, std:
 }
 
 nucleo::Status aplicarACL(const std::filesystem::path& caminho, Protecao protecao) {
-    if (geteuid() == 0 && chown(caminho.c_str(), 0, 0) != 0) {
+    // A personal file stays its writer's; the station's files belong to root.
+    if (protecao != Protecao::arquivoPessoal && geteuid() == 0 && chown(caminho.c_str(), 0, 0) != 0) {
         return nucleo::falha(erroDoSistema("chown", caminho, errno));
     }
     if (chmod(caminho.c_str(), modo(protecao)) != 0)

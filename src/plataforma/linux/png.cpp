@@ -130,6 +130,7 @@ libdeflate_compressor* compressorDaThread() {
 nucleo::Resultado<ImagemCinza> decodificarPNG(std::span<const std::uint8_t> png) {
     if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0)
         return nucleo::falha(nucleo::Erro("png: os dados não são uma imagem PNG"));
+    if (auto tamanho = conferirTamanhoDeclarado(png); !tamanho) return nucleo::falha(tamanho.error());
     Fonte fonte{png};
     Leitura l;
     l.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &fonte, erroLibpng, avisoLibpng);

@@ -1,5 +1,6 @@
-// Linux: termios for the echo; SIGINT and SIGTERM through a pipe that the signal handler writes to and a
-// thread of ours reads, so that the callback runs outside the handler.
+// Linux: termios for the echo, put back by a signal that ends the process while it is off; SIGINT and
+// SIGTERM through a pipe that the signal handler writes to and a thread of ours reads, so that the
+// callback runs outside the handler.
 #include "plataforma/terminal.hpp"
 
 #include <fcntl.h>
@@ -9,25 +10,65 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
+#include <iterator>
 #include <thread>
 
 namespace plataforma {
 
+namespace {
+
+// The signals whose default action ends the process while the user types.
+constexpr int kSinaisQueEncerram[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::size_t kQuantosSinais = std::size(kSinaisQueEncerram);
+
+// The terminal as it was, for the handler below; one EcoDesligado lives at a time.
+termios terminalOriginal{};
+std::atomic<bool> ecoARestaurar{false};
+
+// A signal that would end the process with the echo still off (Ctrl+C at a hidden prompt) puts the
+// terminal back first. SA_RESETHAND has already restored the default action, so the signal raised again
+// ends the process as it would have.
+void restaurarEcoEEncerrar(int sinal) {
+    if (ecoARestaurar.load()) tcsetattr(STDIN_FILENO, TCSANOW, &terminalOriginal);
+    raise(sinal);
+}
+
+}  // namespace
+
 struct EcoDesligado::Estado {
     termios anterior{};
     bool desligou = false;
+    struct sigaction tratamentoAnterior[kQuantosSinais] {};
+    bool instalado[kQuantosSinais] = {};
 };
 
 EcoDesligado::EcoDesligado() : e_(std::make_unique<Estado>()) {
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &e_->anterior) != 0) return;
     if ((e_->anterior.c_lflag & ECHO) == 0) return;
+    terminalOriginal = e_->anterior;
+    ecoARestaurar.store(true);
+    // Only where the signal would end the process: a program that handles or ignores one keeps it so.
+    struct sigaction acao {};
+    acao.sa_handler = restaurarEcoEEncerrar;
+    sigemptyset(&acao.sa_mask);
+    acao.sa_flags = SA_RESETHAND;
+    for (std::size_t i = 0; i < kQuantosSinais; ++i) {
+        struct sigaction atual {};
+        if (sigaction(kSinaisQueEncerram[i], nullptr, &atual) != 0 || atual.sa_handler != SIG_DFL) continue;
+        e_->instalado[i] = sigaction(kSinaisQueEncerram[i], &acao, &e_->tratamentoAnterior[i]) == 0;
+    }
     termios semEco = e_->anterior;
     semEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     e_->desligou = tcsetattr(STDIN_FILENO, TCSANOW, &semEco) == 0;
 }
 
 EcoDesligado::~EcoDesligado() {
+    // The terminal first: a signal arriving in between finds it restored already.
     if (e_->desligou) tcsetattr(STDIN_FILENO, TCSANOW, &e_->anterior);
+    ecoARestaurar.store(false);
+    for (std::size_t i = 0; i < kQuantosSinais; ++i)
+        if (e_->instalado[i]) sigaction(kSinaisQueEncerram[i], &e_->tratamentoAnterior[i], nullptr);
 }
 
 bool EcoDesligado::desligou() const {

@@ -23,6 +23,29 @@ ssl::context contextoCliente() {
     return c;
 }
 
+MotivoCertificado motivoDaVerificacao(long verificacao) {
+    switch (verificacao) {
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+            return MotivoCertificado::vencido;
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            return MotivoCertificado::aindaNaoValido;
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH:
+            return MotivoCertificado::deOutroNome;
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        case X509_V_ERR_CERT_UNTRUSTED:
+            return MotivoCertificado::autoridadeDesconhecida;
+        case X509_V_ERR_CERT_REVOKED:
+            return MotivoCertificado::revogado;
+        default:
+            return MotivoCertificado::outro;
+    }
+}
+
 bool enderecoIP(const std::string& nome) {
     boost::system::error_code ec;
     boost::asio::ip::make_address(nome, ec);
@@ -58,13 +81,17 @@ class TransporteOpenSSL final : private ContextoCliente,
     }
 
   private:
-    // OpenSSL's reason ("certificate verify failed") and, for a refused certificate, why it was refused.
+    // OpenSSL's reason ("certificate verify failed") and, for a refused certificate, why it was refused,
+    // in words and as a payload.
     nucleo::Erro erroDoHandshake(const boost::system::error_code& ec) {
         const long verificacao = SSL_get_verify_result(fluxo_.native_handle());
-        std::string mensagem = nucleo::formatar("handshake TLS com %s", nome_);
-        if (verificacao != X509_V_OK)
-            mensagem += nucleo::formatar(" (certificate: %s)", X509_verify_cert_error_string(verificacao));
-        return erroDeRede(mensagem, ec);
+        const std::string mensagem = nucleo::formatar("handshake TLS com %s", nome_);
+        if (verificacao == X509_V_OK) return erroDeRede(mensagem, ec);
+        CertificadoRecusado recusado{motivoDaVerificacao(verificacao),
+                                     X509_verify_cert_error_string(verificacao)};
+        const nucleo::Erro rede =
+            erroDeRede(mensagem + nucleo::formatar(" (certificate: %s)", recusado.descricao), ec);
+        return nucleo::Erro::comCarga(rede.mensagem(), std::move(recusado));
     }
 
     std::string nome_;

@@ -6,10 +6,13 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <cstdint>
 #include <cstdlib>
-#include <random>
+#include <string>
+#include <vector>
 
 #include "nucleo/formatacao.hpp"
+#include "plataforma/arquivo_temporario.hpp"
 #include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/descritor_sddl.hpp"
 #include "plataforma/windows/texto_windows.hpp"
@@ -17,9 +20,35 @@
 namespace plataforma {
 namespace {
 
-const wchar_t* sddl(Protecao p) {
-    return p == Protecao::arquivoPosto ? L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)"
-                                       : L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
+// Full access for the user this process runs as, and no one else. (The Owner Rights SID would say the
+// same on Windows, but Wine then refuses the owner too.)
+nucleo::Resultado<std::wstring> sddlDoUsuario() {
+    Alca token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.endereco()))
+        return nucleo::falha(erroWindows(GetLastError()));
+    DWORD tamanho = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &tamanho);
+    std::vector<std::uint8_t> usuario(tamanho);
+    if (!GetTokenInformation(token.get(), TokenUser, usuario.data(), tamanho, &tamanho))
+        return nucleo::falha(erroWindows(GetLastError()));
+    wchar_t* sid = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(usuario.data())->User.Sid, &sid))
+        return nucleo::falha(erroWindows(GetLastError()));
+    std::wstring sddl = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+    LocalFree(sid);
+    return sddl;
+}
+
+nucleo::Resultado<std::wstring> sddl(Protecao p) {
+    switch (p) {
+        case Protecao::arquivoPosto:
+            return L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)";
+        case Protecao::arquivoPessoal:
+            return sddlDoUsuario();
+        case Protecao::pastaDados:
+            break;
+    }
+    return L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
 }
 
 nucleo::Erro erroDoSistema(const char* operacao, const std::filesystem::path& caminho, DWORD codigo) {
@@ -87,12 +116,14 @@ bool moverSubstituindo(const std::filesystem::path& de, const std::filesystem::p
 
 nucleo::Status gravarArquivoProtegido(const std::filesystem::path& caminho, std::string_view conteudo,
                                       Protecao protecao) {
-    DescritorSDDL sd(sddl(protecao));
+    const auto texto = sddl(protecao);
+    if (!texto) return nucleo::falha(texto.error());
+    DescritorSDDL sd(texto->c_str());
     if (sd.get() == nullptr) return nucleo::falha(erroWindows(sd.erro()));
     SECURITY_ATTRIBUTES atributos{sizeof(SECURITY_ATTRIBUTES), sd.get(), FALSE};
-    std::random_device aleatorio;
-    std::filesystem::path temporario = caminho;
-    temporario += nucleo::formatar(".%08x.tmp", aleatorio());
+    removerTemporariosAbandonados(caminho);
+    const std::filesystem::path temporario = caminhoTemporario(caminho);
+    // CREATE_NEW: a name planted in the folder is never opened, whatever it is.
     Alca h(CreateFileW(temporario.c_str(), GENERIC_WRITE, 0, &atributos, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                        nullptr));
     if (h.get() == INVALID_HANDLE_VALUE)
@@ -121,7 +152,9 @@ nucleo::Status gravarArquivoProtegido(const std::filesystem::path& caminho, std:
 }
 
 nucleo::Status aplicarACL(const std::filesystem::path& caminho, Protecao protecao) {
-    DescritorSDDL sd(sddl(protecao));
+    const auto texto = sddl(protecao);
+    if (!texto) return nucleo::falha(texto.error());
+    DescritorSDDL sd(texto->c_str());
     if (sd.get() == nullptr) return nucleo::falha(erroWindows(sd.erro()));
     PSID dono = nullptr;
     BOOL donoPadrao = FALSE;
@@ -134,10 +167,10 @@ nucleo::Status aplicarACL(const std::filesystem::path& caminho, Protecao proteca
     }
     if (!presente) return nucleo::falha(erroWindows(ERROR_OBJECT_NOT_FOUND));
     std::wstring nome = caminho.wstring();
-    const DWORD r = SetNamedSecurityInfoW(
-        nome.data(), SE_FILE_OBJECT,
-        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, dono,
-        nullptr, lista, nullptr);
+    // A descriptor without an owner (a personal file's) leaves the file's owner as it is.
+    const SECURITY_INFORMATION partes = (dono != nullptr ? OWNER_SECURITY_INFORMATION : 0) |
+                                        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+    const DWORD r = SetNamedSecurityInfoW(nome.data(), SE_FILE_OBJECT, partes, dono, nullptr, lista, nullptr);
     if (r != ERROR_SUCCESS) return nucleo::falha(erroWindows(r));
     return {};
 }

@@ -81,6 +81,7 @@ nucleo::Resultado<ImagemCinza> decodificarPNG(std::span<const std::uint8_t> png)
     static constexpr std::uint8_t kAssinatura[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (png.size() < 8 || std::memcmp(png.data(), kAssinatura, 8) != 0)
         return nucleo::falha(nucleo::Erro("png: os dados não são uma imagem PNG"));
+    if (auto tamanho = conferirTamanhoDeclarado(png); !tamanho) return nucleo::falha(tamanho.error());
     ApartamentoCOM com;
     auto f = fabrica();
     if (!f) return nucleo::falha(f.error());

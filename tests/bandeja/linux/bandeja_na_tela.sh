@@ -16,7 +16,9 @@ timeout 150 xvfb-run -a bash -c '
   export XDG_RUNTIME_DIR="$PASTA"
   unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
   mkdir "$PASTA/bin"
-  printf "#!/bin/sh\necho \"\$1\" >> \"%s/abertos\"\n" "$PASTA" > "$PASTA/bin/xdg-open"
+  # xdg-open gets a page that leads to the panel; the recorder notes the address the page leads to.
+  printf "#!/bin/sh\ngrep -o \047url=[^\"]*\047 \"\$1\" | head -1 | cut -c5- >> \"%s/abertos\"\n" "$PASTA" \
+    > "$PASTA/bin/xdg-open"
   chmod +x "$PASTA/bin/xdg-open"
   export PATH="$PASTA/bin:$PATH"
   touch "$PASTA/abertos"

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,6 +33,26 @@ class EntradaTrocada {
     int anterior_;
 };
 
+// A pseudo-terminal pair, closed at the end of the scope; `escravo()` < 0 when it could not be opened.
+class PseudoTerminal {
+  public:
+    PseudoTerminal() : mestre_(posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (mestre_ >= 0 && grantpt(mestre_) == 0 && unlockpt(mestre_) == 0)
+            escravo_ = open(ptsname(mestre_), O_RDWR | O_NOCTTY);
+    }
+    ~PseudoTerminal() {
+        if (escravo_ >= 0) close(escravo_);
+        if (mestre_ >= 0) close(mestre_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+    int escravo() const { return escravo_; }
+
+  private:
+    int mestre_;
+    int escravo_ = -1;
+};
+
 bool comEco(int fd) {
     termios t{};
     tcgetattr(fd, &t);
@@ -46,11 +67,8 @@ void contarSinal(int) {
 }  // namespace
 
 TEST(EcoDesligado, NumTerminalDesligaEVolta) {
-    const int mestre = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(mestre, 0);
-    ASSERT_EQ(grantpt(mestre), 0);
-    ASSERT_EQ(unlockpt(mestre), 0);
-    const int escravo = open(ptsname(mestre), O_RDWR | O_NOCTTY);
+    PseudoTerminal terminal;
+    const int escravo = terminal.escravo();
     ASSERT_GE(escravo, 0);
     ASSERT_TRUE(comEco(escravo));
     {
@@ -60,8 +78,30 @@ TEST(EcoDesligado, NumTerminalDesligaEVolta) {
         EXPECT_FALSE(comEco(escravo));
     }
     EXPECT_TRUE(comEco(escravo));
-    close(escravo);
-    close(mestre);
+}
+
+// Ctrl+C at a hidden prompt ends the process as before, but the terminal it leaves shows what is typed.
+TEST(EcoDesligado, InterrupcaoQueEncerraDevolveOEco) {
+    for (int sinal : {SIGINT, SIGTERM}) {
+        PseudoTerminal terminal;
+        const int escravo = terminal.escravo();
+        ASSERT_GE(escravo, 0);
+        const pid_t filho = fork();
+        ASSERT_GE(filho, 0);
+        if (filho == 0) {
+            dup2(escravo, STDIN_FILENO);
+            signal(sinal, SIG_DFL);
+            plataforma::EcoDesligado eco;
+            if (!eco.desligou() || comEco(STDIN_FILENO)) _exit(3);
+            raise(sinal);
+            _exit(4);  // not reached: the signal ends the process
+        }
+        int estado = 0;
+        ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+        ASSERT_TRUE(WIFSIGNALED(estado)) << "saiu com " << WEXITSTATUS(estado);
+        EXPECT_EQ(WTERMSIG(estado), sinal);
+        EXPECT_TRUE(comEco(escravo)) << "o terminal ficou sem eco depois do sinal " << sinal;
+    }
 }
 
 TEST(EcoDesligado, ForaDeTerminalNaoFazNada) {

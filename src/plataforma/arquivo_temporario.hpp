@@ -1,0 +1,17 @@
+// The temporary file a replacing write puts beside its target before renaming it over the target, and
+// the clean-up of those that a writer killed before its rename left behind.
+#pragma once
+
+#include <filesystem>
+
+namespace plataforma {
+
+// "<caminho>.<8 hexadecimal digits>.tmp", a new random name on each call.
+std::filesystem::path caminhoTemporario(const std::filesystem::path& caminho);
+
+// Removes the temporaries of `caminho` (the names caminhoTemporario gives) that were last modified more
+// than a minute ago: a writer that is at work right now keeps its own. Failures are ignored: a leftover
+// that cannot be removed now is tried again on the next write.
+void removerTemporariosAbandonados(const std::filesystem::path& caminho);
+
+}  // namespace plataforma
