@@ -106,7 +106,7 @@ TEST_F(ComandoCapturar, NaoEscreveAtravesDeLinkPlantado) {
         fs::create_symlink(alheio, link, ec);
         if (ec) GTEST_SKIP() << "este sistema não cria links simbólicos aqui: " << ec.message();
     }
-    const Bytes bir = plataforma::montarRegistroBIR(imagem(), 500);
+    const Bytes bir = plataforma::montarRegistroBIR(imagemMinuscula(), 500);
     auto s = capturar({png.string()}, bir);
     ASSERT_TRUE(s.has_value()) << s.error().mensagem();
     EXPECT_EQ(ler(alheio), Bytes({'i', 'n', 't', 'a', 'c', 't', 'o'}));
@@ -115,7 +115,7 @@ TEST_F(ComandoCapturar, NaoEscreveAtravesDeLinkPlantado) {
     EXPECT_EQ(ler(bruto), bir);
     auto img = plataforma::decodificarPNG(ler(png));
     ASSERT_TRUE(img.has_value());
-    EXPECT_EQ(img->pixels, imagem().pixels);
+    EXPECT_EQ(img->pixels, imagemMinuscula().pixels);
 }
 
 TEST_F(ComandoCapturar, DPIArredondadoSoNaLinha) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "nucleo/formatacao.hpp"
 #include "plataforma/arquivo_temporario.hpp"
@@ -17,6 +18,21 @@ namespace {
 
 nucleo::Erro erroDoSistema(const char* operacao, const std::filesystem::path& caminho, int codigo) {
     return nucleo::erroF("%s %s: %s", operacao, textoCaminho(caminho), std::strerror(codigo));
+}
+
+// Whom a personal file belongs to: the user who asked, when root writes it on that user's behalf
+// (a command relaunched through sudo or pkexec, which name the user in the environment they set);
+// otherwise whoever writes it.
+std::optional<uid_t> donoDeArquivoPessoal() {
+    if (geteuid() != 0) return std::nullopt;
+    for (const char* nome : {"SUDO_UID", "PKEXEC_UID"}) {
+        const char* valor = std::getenv(nome);
+        if (valor == nullptr || *valor == '\0' || std::strspn(valor, "0123456789") != std::strlen(valor))
+            continue;
+        const unsigned long uid = std::strtoul(valor, nullptr, 10);
+        if (uid != 0 && uid <= 0x7fffffffUL) return static_cast<uid_t>(uid);
+    }
+    return std::nullopt;
 }
 
 // Closes the descriptor and, unless kept, removes the half-written file.
@@ -106,6 +122,10 @@ nucleo::Status gravarArquivoProtegido(const std::filesystem::path& caminho, std:
         open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo(protecao));
     if (fd < 0) return nucleo::falha(erroDoSistema("open", temporario, errno));
     ArquivoTemporario arquivo(temporario, fd);
+    // A capture made through sudo is the user's own image: owned by the user, readable by no one else.
+    if (const auto dono = donoDeArquivoPessoal();
+        protecao == Protecao::arquivoPessoal && dono && fchown(fd, *dono, static_cast<gid_t>(-1)) != 0)
+        return nucleo::falha(erroDoSistema("chown", temporario, errno));
     for (size_t escrito = 0; escrito < conteudo.size();) {
         const ssize_t n = write(fd, conteudo.data() + escrito, conteudo.size() - escrito);
         if (n < 0 && errno == EINTR) continue;

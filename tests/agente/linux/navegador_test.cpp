@@ -35,8 +35,8 @@ TEST(AbrirNoNavegador, SegredoNaoVaiNaLinhaDeComando) {
     apoio::AmbienteTemporario semWayland("WAYLAND_DISPLAY", std::nullopt);
     apoio::AmbienteTemporario semAmbiente("XDG_CURRENT_DESKTOP", std::nullopt);
 
-    const std::string segredo = "0123456789abcdef0123456789abcdef";
-    const std::string endereco = "http://127.0.0.1:5/" + segredo + "/?a=1&b=\"<x>\";$(touch x)`id`";
+    const std::string segredoDaPagina = "0123456789abcdef0123456789abcdef";
+    const std::string endereco = "http://127.0.0.1:5/" + segredoDaPagina + "/?a=1&b=\"<x>\";$(touch x)`id`";
     agente::abrirNoNavegador(endereco);
 
     // The program runs on its own; wait until the recorder has written its file.
@@ -44,7 +44,7 @@ TEST(AbrirNoNavegador, SegredoNaoVaiNaLinhaDeComando) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::string argumentos = apoio::lerTexto(gravado);
     ASSERT_TRUE(argumentos.starts_with("1|")) << argumentos;
-    EXPECT_EQ(argumentos.find(segredo), std::string::npos) << argumentos;
+    EXPECT_EQ(argumentos.find(segredoDaPagina), std::string::npos) << argumentos;
     const std::filesystem::path pagina = argumentos.substr(2, argumentos.size() - 3);
     EXPECT_EQ(pagina.parent_path(), runtime);
 
@@ -52,7 +52,7 @@ TEST(AbrirNoNavegador, SegredoNaoVaiNaLinhaDeComando) {
     ASSERT_EQ(stat(pagina.c_str(), &s), 0) << pagina;
     EXPECT_EQ(s.st_mode & 07777, 0600u);
     const std::string destino =
-        "http://127.0.0.1:5/" + segredo + "/?a=1&amp;b=&#34;&lt;x&gt;&#34;;$(touch x)`id`";
+        "http://127.0.0.1:5/" + segredoDaPagina + "/?a=1&amp;b=&#34;&lt;x&gt;&#34;;$(touch x)`id`";
     EXPECT_NE(apoio::lerTexto(pagina).find("<meta http-equiv=\"refresh\" content=\"0;url=" + destino + "\">"),
               std::string::npos)
         << apoio::lerTexto(pagina);

@@ -69,3 +69,28 @@ TEST(ProtecaoLinux, GravacaoFalhaSemDeixarRastroEMantemOAnterior) {
     ASSERT_TRUE(lido.has_value());
     EXPECT_EQ(*lido, "antigo");
 }
+
+// A personal file that root writes for a user who went through sudo or pkexec is that user's, so they
+// can open their own capture; without either, it stays its writer's. Only root can give files away.
+TEST(ProtecaoLinux, ArquivoPessoalEhDeQuemPediu) {
+    if (geteuid() != 0) GTEST_SKIP() << "só o root entrega um arquivo a outro usuário";
+    struct Caso {
+        std::optional<std::string> sudo, pkexec;
+        uid_t dono;
+    };
+    const Caso casos[] = {{"65534", std::nullopt, 65534},
+                          {std::nullopt, "65533", 65533},
+                          {std::nullopt, std::nullopt, 0},
+                          {"65534x", std::nullopt, 0},
+                          {"0", std::nullopt, 0}};
+    apoio::PastaTemporaria pasta;
+    for (const auto& c : casos) {
+        apoio::AmbienteTemporario sudo("SUDO_UID", c.sudo), pkexec("PKEXEC_UID", c.pkexec);
+        const auto arquivo = pasta.caminho() / "dedo.png";
+        ASSERT_TRUE(gravarArquivoProtegido(arquivo, "png", Protecao::arquivoPessoal).has_value());
+        struct stat s {};
+        ASSERT_EQ(stat(arquivo.c_str(), &s), 0);
+        EXPECT_EQ(s.st_uid, c.dono) << c.sudo.value_or("-") << " " << c.pkexec.value_or("-");
+        EXPECT_EQ(s.st_mode & 07777, 0600u);
+    }
+}
