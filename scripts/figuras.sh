@@ -22,6 +22,8 @@ echo "medindo: motor (extração, comparação)..." >&2
 "$r/bench/motor/motor_bench" --benchmark_format=json >"$t/motor.json" 2>/dev/null
 echo "medindo: API local..." >&2
 "$r/bench/agente/api_local_bench" 1 5 >"$t/api.txt" 2>/dev/null
+"$r/bench/agente/api_local_bench" 4 5 >"$t/api4.txt" 2>/dev/null
+"$r/bench/agente/api_local_bench" 1 5 2000 >"$t/api_ociosas.txt" 2>/dev/null
 echo "medindo: serviço ocioso por um minuto..." >&2
 bash bench/agente/ocioso.sh "$r" servico >"$t/ocioso.txt" 2>/dev/null
 
@@ -63,11 +65,22 @@ linha("motor: comparação por par, 1 trabalhador (média dos conjuntos FVC)",
 linha("motor: construção do comparador por sonda (média dos conjuntos FVC)",
       f"{media_motor('construcao', 's_por_sonda', 1e6):.0f} µs", "referência ~2 ms")
 
-api = texto("api.txt")
-pedidos = re.search(r"pedidos/s\s+(\d+)", api).group(1)
-p99 = re.search(r"p99\s+(\d+)", api).group(1)
+def api_local(arquivo):
+    api = texto(arquivo)
+    return (re.search(r"pedidos/s\s+(\d+)", api).group(1), re.search(r"p99\s+(\d+)", api).group(1),
+            re.search(r"máximo\s+(\d+)", api).group(1), api)
+
+pedidos, p99, _, _ = api_local("api.txt")
 linha("API local: GET /estado pelo canal local, 1 cliente, com capturas ao lado",
       f"{pedidos} pedidos/s, p99 {p99} µs", "≥ 5000/s, p99 < 2 ms")
+pedidos, p99, _, _ = api_local("api4.txt")
+linha("API local: o mesmo com 4 clientes", f"{pedidos} pedidos/s, p99 {p99} µs")
+pedidos, p99, maximo, api = api_local("api_ociosas.txt")
+ociosas = re.search(r"(\d+) conexões ociosas abertas antes: memória ([+-]\d+) kB, threads (\d+) -> (\d+)", api)
+linha("API local: 2000 conexões ociosas abertas por um cliente hostil",
+      f"memória {ociosas.group(2)} kB, threads {ociosas.group(3)} -> {ociosas.group(4)}", "< 5 MB")
+linha("API local: GET /estado com as 2000 conexões ociosas abertas",
+      f"{pedidos} pedidos/s, p99 {p99} µs, máximo {maximo} µs", "resposta em < 100 ms")
 
 ocioso = texto("ocioso.txt")
 rss = re.search(r"memória residente: (\d+) kB", ocioso).group(1)

@@ -1,6 +1,7 @@
-// Soak: one session of the real service serving many capture requests through the virtual reader, then
-// many reconnections (each reload ends the run and connects again). The service's resident memory and
+// Soak: the real service serving many capture requests through the virtual reader across many
+// reconnections (each reload ends the run and connects again). The service's resident memory and
 // open descriptors are read after a warm-up and at the end: they must settle, not grow with the work.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -63,26 +64,33 @@ TEST_F(PostoOnline, CapturasEReconexoesSemCrescer) {
     const Recursos antes = recursosDe(servico->pid());
     imprimir("depois do aquecimento", antes);
 
-    const auto inicio = std::chrono::steady_clock::now();
-    servir("resistencia-", capturas);
-    if (HasFatalFailure()) return;
-    const auto duracaoCapturas = std::chrono::steady_clock::now() - inicio;
-    const Recursos depoisCapturas = recursosDe(servico->pid());
-    imprimir("depois das capturas", depoisCapturas);
-    for (int i = 0; i < reconexoes && !HasFatalFailure(); ++i) {
+    // Rounds of one reconnection and a batch of captures: reloads are spaced a second apart by the
+    // service, and the captures in between fill that second. Resources are read halfway and at the end.
+    const int rodadas = std::max(reconexoes, 1);
+    std::chrono::steady_clock::duration duracaoCapturas{};
+    Recursos meio;
+    for (int i = 0; i < rodadas && !HasFatalFailure(); ++i) {
         SCOPED_TRACE(i);
-        reconectar();
+        if (i < reconexoes) reconectar();
+        const auto inicio = std::chrono::steady_clock::now();
+        servir("resistencia-" + std::to_string(i) + "-",
+               capturas / rodadas + (i < capturas % rodadas ? 1 : 0));
+        duracaoCapturas += std::chrono::steady_clock::now() - inicio;
+        if (i == rodadas / 2) {
+            meio = recursosDe(servico->pid());
+            imprimir("na metade", meio);
+        }
     }
     if (HasFatalFailure()) return;
     const Recursos depois = recursosDe(servico->pid());
-    imprimir("depois das reconexões", depois);
+    imprimir("no fim", depois);
     std::cout << capturas << " capturas em "
               << std::chrono::duration_cast<std::chrono::milliseconds>(duracaoCapturas).count() << " ms, "
               << reconexoes << " reconexões\n";
     EXPECT_EQ(agente::novoClienteLocal().Estado().Leituras, respondidas);
 
     // A leak of one image per capture (about 60 KiB) would pass 8 MiB well before the end.
-    EXPECT_LE(depoisCapturas.memoriaKiB, antes.memoriaKiB + 8 * 1024);
+    EXPECT_LE(meio.memoriaKiB, antes.memoriaKiB + 8 * 1024);
     EXPECT_LE(depois.memoriaKiB, antes.memoriaKiB + 8 * 1024);
     EXPECT_LE(depois.descritores, antes.descritores + 2);
 }
