@@ -12,6 +12,8 @@ trap 'rm -rf "$sessao"' EXIT
 export exe emulador sessao
 xvfb-run -a bash -c '
   export XDG_RUNTIME_DIR="$sessao"
+  # xvfb-run gives its server a few seconds to start; under load it may need more.
+  for _ in $(seq 1 60); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.5; done
   # Wine draws windows through the desktop process of its prefix, which a process started without a
   # display may already have brought up headless: the box gets a prefix of its own, made on this display.
   if [ -n "$emulador" ]; then

@@ -33,6 +33,8 @@ timeout 150 xvfb-run -a bash -c '
     return 1
   }
 
+  # xvfb-run gives its server a few seconds to start; under load it may need more.
+  esperar xdotool getdisplaygeometry >/dev/null 2>&1 || falhou "a tela virtual não abriu"
   trayer --edge top --align left --widthtype request --height 32 --expand false --SetDockType true \
     --transparent false --tint 0x000000 &
   filhos+=($!)
