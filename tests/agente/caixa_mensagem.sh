@@ -10,9 +10,10 @@ sessao=$(mktemp -d)
 trap 'rm -rf "$sessao"' EXIT
 
 export exe emulador sessao
-xvfb-run -a bash -c '
+xvfb-run -a -s "-noreset" bash -c '
   export XDG_RUNTIME_DIR="$sessao"
-  # xvfb-run gives its server a few seconds to start; under load it may need more.
+  # xvfb-run gives its server a few seconds to start; under load it may need more. The server does not
+  # reset when this check, its first client, leaves (-noreset): a client arriving then would be refused.
   for _ in $(seq 1 60); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.5; done
   # Wine draws windows through the desktop process of its prefix, which a process started without a
   # display may already have brought up headless: the box gets a prefix of its own, made on this display.

@@ -11,7 +11,7 @@ export BANDEJA="$1"
 export PASTA=$(mktemp -d /tmp/vestrio-bandeja.XXXXXX)
 trap 'rm -rf "$PASTA"' EXIT
 
-timeout 150 xvfb-run -a bash -c '
+timeout 150 xvfb-run -a -s "-noreset" bash -c '
   set -u
   export XDG_RUNTIME_DIR="$PASTA"
   unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
@@ -33,7 +33,8 @@ timeout 150 xvfb-run -a bash -c '
     return 1
   }
 
-  # xvfb-run gives its server a few seconds to start; under load it may need more.
+  # xvfb-run gives its server a few seconds to start; under load it may need more. The server does not
+  # reset when this check, its first client, leaves (-noreset): a client arriving then would be refused.
   esperar xdotool getdisplaygeometry >/dev/null 2>&1 || falhou "a tela virtual não abriu"
   trayer --edge top --align left --widthtype request --height 32 --expand false --SetDockType true \
     --transparent false --tint 0x000000 &
