@@ -58,9 +58,11 @@ class Temporizador {
 
     void agendar(Contexto::Relogio::time_point quando, std::weak_ptr<detalhe::EstadoContexto> alvo) {
         std::lock_guard<std::mutex> g(m_);
+        // The thread sleeps until the earliest deadline: only an earlier one needs to wake it.
+        const bool maisCedo = fila_.empty() || quando < fila_.begin()->first;
         fila_.emplace(quando, std::move(alvo));
         if (!linha_.joinable()) linha_ = std::thread([this] { rodar(); });
-        cv_.notify_one();
+        if (maisCedo) cv_.notify_one();
     }
 
     ~Temporizador() {
