@@ -68,11 +68,6 @@ std::optional<PedidoHTTP> pedidoDe(const http::request<http::empty_body>& m) {
     return p;
 }
 
-// The plain answer to a request that could not be parsed; the connection closes after it.
-RespostaHTTP respostaDeErro(int status, const char* texto) {
-    return {status, {{"Content-Type", "text/plain; charset=utf-8"}}, texto};
-}
-
 bool semCorpo(int status) {
     return status / 100 == 1 || status == 204 || status == 304;
 }
@@ -131,8 +126,8 @@ bool atenderPedido(plataforma::CanalHTTP& canal, FluxoCanal& fluxo, boost::beast
         if (fluxo.falha()) return false;
         const bool grande = ec == http::error::header_limit;
         avisosDeConexao().logar("servidor local: pedido recusado: %s", ec.message());
-        const auto r = grande ? respostaDeErro(431, "431 Request Header Fields Too Large")
-                              : respostaDeErro(400, "400 Bad Request");
+        const auto r = grande ? respostaDeTexto(431, "431 Request Header Fields Too Large")
+                              : respostaDeTexto(400, "400 Bad Request");
         comPrazo(canal, limites.resposta, [&] { escrever(fluxo, r, 11, false, false); });
         return false;
     }
@@ -140,8 +135,9 @@ bool atenderPedido(plataforma::CanalHTTP& canal, FluxoCanal& fluxo, boost::beast
     const auto pedido = pedidoDe(m);
     if (!pedido) {
         avisosDeConexao().logar("servidor local: pedido recusado: alvo ou Host inválido");
-        comPrazo(canal, limites.resposta,
-                 [&] { escrever(fluxo, respostaDeErro(400, "400 Bad Request"), m.version(), false, false); });
+        comPrazo(canal, limites.resposta, [&] {
+            escrever(fluxo, respostaDeTexto(400, "400 Bad Request"), m.version(), false, false);
+        });
         return false;
     }
     // A connection dropped to make room while its header arrived is not served.
@@ -154,7 +150,7 @@ bool atenderPedido(plataforma::CanalHTTP& canal, FluxoCanal& fluxo, boost::beast
     } catch (const std::exception& e) {
         avisosDeConexao().logar("servidor local: falha ao atender %s %s: %s", pedido->metodo, pedido->caminho,
                                 e.what());
-        resposta = respostaDeErro(500, "500 Internal Server Error");
+        resposta = respostaDeTexto(500, "500 Internal Server Error");
         falhou = true;
     }
     // A body left unread would be taken for the next request: such a connection ends here.

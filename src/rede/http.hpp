@@ -45,6 +45,11 @@ struct RespostaHTTP {
     }
 };
 
+// A plain-text answer, as the server gives to requests it refuses.
+inline RespostaHTTP respostaDeTexto(int status, std::string texto) {
+    return {status, {{"Content-Type", "text/plain; charset=utf-8"}}, std::move(texto)};
+}
+
 // Called on the connection's own thread, once per request.
 using ManipuladorHTTP = std::function<void(const PedidoHTTP&, RespostaHTTP&)>;
 

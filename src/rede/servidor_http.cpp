@@ -17,9 +17,7 @@ namespace {
 
 // What a connection from a peer the channel refuses gets, whatever it asks.
 void recusarPar(const PedidoHTTP&, RespostaHTTP& r) {
-    r.status = 403;
-    r.cabecalhos = {{"Content-Type", "text/plain; charset=utf-8"}};
-    r.corpo = "403 Forbidden";
+    r = respostaDeTexto(403, "403 Forbidden");
 }
 
 }  // namespace
