@@ -183,17 +183,46 @@ void conferirNadaInstalado() {
     EXPECT_FALSE(std::filesystem::exists(pastaMenu())) << "os atalhos ficaram";
 }
 
-// Starts the installed program as a second process (as a user's tray would be); its handle.
-HANDLE iniciarOutroProcesso() {
-    std::wstring linha = entreAspas(programaInstalado()) + L" bandeja";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return nullptr;
-    CloseHandle(pi.hThread);
-    return pi.hProcess;
-}
+// A process of the installed program that keeps running until it is ended: configurar waiting for its
+// first answer on a pipe nobody writes to. It stands in for a user's tray, which cannot stay up under
+// Wine without a display; the removal ends the program's processes by their image, whatever their role.
+class ProcessoDoPrograma {
+  public:
+    ProcessoDoPrograma() {
+        SECURITY_ATTRIBUTES herdavel{sizeof herdavel, nullptr, TRUE};
+        plataforma::Alca leitura;
+        if (!CreatePipe(leitura.endereco(), escrita_.endereco(), &herdavel, 0)) return;
+        SetHandleInformation(escrita_.get(), HANDLE_FLAG_INHERIT, 0);
+        const plataforma::Alca nulo(
+            CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &herdavel, OPEN_EXISTING, 0, nullptr));
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = leitura.get();
+        si.hStdOutput = nulo.get();
+        si.hStdError = nulo.get();
+        std::wstring linha = entreAspas(programaInstalado()) + L" configurar";
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, linha.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+            return;
+        CloseHandle(pi.hThread);
+        processo_.trocar(pi.hProcess);
+    }
+    ~ProcessoDoPrograma() {
+        if (processo_.get() != nullptr) TerminateProcess(processo_.get(), 0);
+    }
+    ProcessoDoPrograma(const ProcessoDoPrograma&) = delete;
+    ProcessoDoPrograma& operator=(const ProcessoDoPrograma&) = delete;
+
+    bool rodando(std::chrono::milliseconds espera = 0ms) const {
+        return processo_.get() != nullptr &&
+               WaitForSingleObject(processo_.get(), static_cast<DWORD>(espera.count())) == WAIT_TIMEOUT;
+    }
+
+  private:
+    plataforma::Alca escrita_;
+    plataforma::Alca processo_;
+};
 
 // Whether a folder's protected access list reads back as written: Windows keeps it; a Wine without
 // extended-attribute support turns it into Unix mode bits and reads back something else.
@@ -334,12 +363,12 @@ TEST(PacoteWindows, MesmaVersaoEVersaoAnteriorRecusadas) {
 }
 
 TEST(PacoteWindows, RemocaoEncerraOProgramaEMantemDados) {
-    const plataforma::Alca outro(iniciarOutroProcesso());
-    ASSERT_NE(outro.get(), nullptr);
+    const ProcessoDoPrograma outro;
+    ASSERT_TRUE(outro.rodando(2s)) << "o programa instalado não ficou rodando";
     const auto r = msiexec("/x \"" + std::string(VESTRIO_MSI_ATUAL) + "\"");
     ASSERT_EQ(r.codigo, 0) << r.log;
     conferirNadaInstalado();
-    EXPECT_EQ(WaitForSingleObject(outro.get(), 0), WAIT_OBJECT_0) << "um processo do programa ficou rodando";
+    EXPECT_FALSE(outro.rodando()) << "um processo do programa ficou rodando";
     EXPECT_EQ(posto().token, "tok-guardado");
     EXPECT_TRUE(std::filesystem::exists(agente::pastaDados() / "conector.log"));
 }
