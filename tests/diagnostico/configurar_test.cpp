@@ -155,9 +155,10 @@ class GravarServidor : public ::testing::TestWithParam<CasoGravarServidor> {
 
 TEST_P(GravarServidor, GravaSoOEnderecoValido) {
     const CasoGravarServidor& c = GetParam();
-    if (!c.urlAntes.empty())
+    if (!c.urlAntes.empty()) {
         ASSERT_TRUE(
             agente::salvarConfigPosto(agente::caminhoConfigPosto(), c.urlAntes, "tok-antigo").has_value());
+    }
     const auto r = agente::gravarServidor(c.urlDada);
     ASSERT_EQ(r.has_value(), c.aceita);
     if (!c.aceita) {
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, GravarServidor,
     ::testing::Values(
         CasoGravarServidor{"SemArquivo", "", "wss://a.exemplo/agente", true, "wss://a.exemplo/agente", ""},
-        CasoGravarServidor{"MesmoEnderecoMantemToken", "wss://a.exemplo/agente", " wss://a.exemplo/agente ",
+        CasoGravarServidor{"MesmoEnderecoMantemToken", "wss://a.exemplo/agente", "wss://a.exemplo/agente",
                            true, "wss://a.exemplo/agente", "tok-antigo"},
         CasoGravarServidor{"OutroEnderecoDescartaToken", "wss://a.exemplo/agente", "wss://b.exemplo", true,
                            "wss://b.exemplo", ""},

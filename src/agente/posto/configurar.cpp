@@ -78,9 +78,8 @@ nucleo::Status gravarServidor(const std::string& url) {
     if (auto r = conferirServidor(url); !r) return r;
     const auto caminho = caminhoConfigPosto();
     const auto atual = lerConfigPosto(caminho);
-    const std::string endereco = nucleo::aparar(url);
-    const bool mesmoServidor = atual && nucleo::aparar(atual->url) == endereco;
-    return salvar(caminho, endereco, mesmoServidor ? atual->token : "");
+    const bool mesmoServidor = atual && atual->url == url;
+    return salvar(caminho, url, mesmoServidor ? atual->token : "");
 }
 
 }  // namespace agente

@@ -20,7 +20,7 @@ nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istr
 // The server address checked by configurar's rules, refused with configurar's message.
 nucleo::Status conferirServidor(const std::string& url);
 
-// Stores `url` (trimmed) as the server address without asking for a token, for the installer, once
+// Stores `url` as the server address without asking for a token, for the installer, once
 // `conferirServidor` accepts it. The stored token is kept when the address stays the same; a new
 // address drops it (a token belongs to the server that issued it), and the station pairs again by code.
 nucleo::Status gravarServidor(const std::string& url);
