@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The station's figures in one table: capture request to reply on the wire, raw record to PNG, the
 # fingerprint engine's extraction and matching, the local API's throughput, the idle service's memory and
-# CPU, and the executables' sizes on both platforms. Builds the release and Windows presets first; takes
+# CPU, the executables' sizes on both platforms, and the Windows package's size and its silent install
+# and removal times under Wine. Builds the release and Windows presets first; takes
 # about ten minutes, most of it in the engine's benchmark over the real image sets and the idle minute.
 # Figures depend on the machine's load: run it on an otherwise idle machine.
 set -euo pipefail
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/instalar-dependencias.sh >/dev/null
 cmake --preset linux-release >/dev/null && cmake --build --preset linux-release >/dev/null
-cmake --preset windows >/dev/null && cmake --build --preset windows --target vestrio >/dev/null
+cmake --preset windows >/dev/null && cmake --build --preset windows --target vestrio pacote >/dev/null
 r=build/linux-release
 t=$(mktemp -d)
 trap 'rm -rf "$t"' EXIT
@@ -26,11 +27,14 @@ echo "medindo: API local..." >&2
 "$r/bench/agente/api_local_bench" 1 5 2000 >"$t/api_ociosas.txt" 2>/dev/null
 echo "medindo: serviço ocioso por um minuto..." >&2
 bash bench/agente/ocioso.sh "$r" servico >"$t/ocioso.txt" 2>/dev/null
+msi=build/windows/pacote/Vestrio-$(sed -n 's/^project(Vestrio VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-x64.msi
+echo "medindo: instalação e remoção do MSI no Wine..." >&2
+bash bench/pacote/msi_wine.sh "$msi" >"$t/msi.txt"
 
-python3 - "$t" "$r/src/agente/vestrio" build/windows/src/agente/Vestrio.exe <<'FIM'
+python3 - "$t" "$r/src/agente/vestrio" build/windows/src/agente/Vestrio.exe "$msi" <<'FIM'
 import json, os, re, statistics, sys
 
-pasta, linux, windows = sys.argv[1:]
+pasta, linux, windows, msi = sys.argv[1:]
 def bench(nome):
     return json.load(open(os.path.join(pasta, nome)))["benchmarks"]
 def texto(nome):
@@ -94,6 +98,12 @@ linha("serviço ocioso conectado: CPU e trocas de contexto em 61 s", f"{cpu} ms,
 
 for rotulo, caminho in (("Linux (vestrio)", linux), ("Windows (Vestrio.exe)", windows)):
     linha(f"tamanho do executável {rotulo}", f"{os.path.getsize(caminho) / 1e6:.1f} MB")
+
+linha(f"tamanho do pacote {os.path.basename(msi)} (assinado)", f"{os.path.getsize(msi) / 1e6:.1f} MB")
+instalacao = texto("msi.txt")
+linha("MSI no Wine: instalação silenciosa (com o serviço iniciado)",
+      re.search(r"instalação: ([\d.]+ s)", instalacao).group(1))
+linha("MSI no Wine: remoção silenciosa com LIMPAR=1", re.search(r"remoção: ([\d.]+ s)", instalacao).group(1))
 
 largura = [max(len(l[i]) for l in linhas) for i in range(3)]
 print(f"{'figura':<{largura[0]}}  {'valor':<{largura[1]}}  meta")
