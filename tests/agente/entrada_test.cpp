@@ -21,9 +21,22 @@ struct Execucao {
 };
 
 const std::string kPausa = "\nPressione Enter para fechar...";
+#ifdef _WIN32
 const std::string kAvisoElevacao =
     "Este comando precisa de Administrador. Abrindo uma nova janela como Administrador (confirme o aviso do "
     "Windows)...\n";
+const std::string kErroElevacao =
+    "ERRO: não foi possível pedir Administrador: The operation was canceled by the user.\n"
+    "Como resolver: botão direito no PowerShell > Executar como administrador, e rode o comando de "
+    "novo.\n";
+#else
+const std::string kAvisoElevacao =
+    "Este comando precisa de root (administrador). Rodando de novo com sudo (ou pela janela de senha do "
+    "sistema)...\n";
+const std::string kErroElevacao =
+    "ERRO: não foi possível pedir root (administrador): The operation was canceled by the user.\n"
+    "Como resolver: rode o mesmo comando com sudo na frente (por exemplo: sudo vestrio diagnosticar).\n";
+#endif
 
 Execucao rodar(std::vector<std::string> args, ProcessoFalso& p, const std::string& falhaDe = "") {
     Execucao e;
@@ -89,10 +102,6 @@ TEST(Entrada, ComandosEPedidoDeAdministrador) {
         std::vector<std::string> chamados;
         std::string saida, erros;
     };
-    const std::string erroElevacao =
-        "ERRO: não foi possível pedir Administrador: The operation was canceled by the user.\n"
-        "Como resolver: botão direito no PowerShell > Executar como administrador, e rode o comando de "
-        "novo.\n";
     const Caso casos[] = {
         {{"leitores", "x", "y"}, false, false, {}, 0, {"leitores x y"}, "", ""},
         {{"comparar", "a.png", "b.png"}, false, true, {}, 0, {"comparar a.png b.png"}, kPausa, ""},
@@ -105,7 +114,7 @@ TEST(Entrada, ComandosEPedidoDeAdministrador) {
          1,
          {},
          kAvisoElevacao,
-         erroElevacao},
+         kErroElevacao},
         {{"configurar"},
          false,
          true,
@@ -113,7 +122,7 @@ TEST(Entrada, ComandosEPedidoDeAdministrador) {
          1,
          {},
          kAvisoElevacao + kPausa,
-         erroElevacao},
+         kErroElevacao},
     };
     for (const auto& c : casos) {
         ProcessoFalso p;
@@ -141,7 +150,7 @@ TEST(Entrada, NomeDesconhecidoMostraOUsoESai2) {
             p.duploClique = duploClique;
             const Execucao e = rodar({nome}, p);
             EXPECT_EQ(e.codigo, 2);
-            EXPECT_EQ(e.saida, std::string(textoUso) + "\n" + (duploClique ? kPausa : ""));
+            EXPECT_EQ(e.saida, textoUso() + "\n" + (duploClique ? kPausa : ""));
             EXPECT_TRUE(e.chamados.empty());
         }
     }

@@ -6,23 +6,34 @@
 
 #include "agente/produto.hpp"
 #include "nucleo/log.hpp"
+#include "plataforma/textos_sistema.hpp"
 
 namespace agente {
 
-const char* const textoUso =
-    "ConnectorTavrino — Card #11582\n"
-    "\n"
-    "  connector-tavrino diagnosticar [-leitura]        confere driver, leitor, permissão e servidor\n"
-    "                                                   (-leitura pede o dedo para uma leitura de teste)\n"
-    "  connector-tavrino configurar                     salva o endereço do servidor e o token do posto\n"
-    "  connector-tavrino leitores                       lista os leitores que o Windows enxerga\n"
-    "  connector-tavrino capturar <arquivo.png>         espera o dedo e salva a imagem (+ .bir bruto)\n"
-    "  connector-tavrino comparar [-dpi 500] <a> <b>    pontua se duas imagens são do mesmo dedo\n"
-    "  connector-tavrino conectar [-url ws://host:porta]  atende capturas do servidor biométrico\n"
-    "                                                   (usa a configuração salva)\n"
-    "\n"
-    "Sem argumentos (duplo clique), roda o diagnóstico.\n"
-    "capturar, conectar e configurar precisam de Administrador: o conector pede a elevação sozinho.";
+std::string textoUso() {
+    const auto& textos = plataforma::textosSistema();
+    return std::string(
+               "ConnectorTavrino — Card #11582\n"
+               "\n"
+               "  connector-tavrino diagnosticar [-leitura]        confere driver, leitor, permissão e "
+               "servidor\n"
+               "                                                   (-leitura pede o dedo para uma leitura "
+               "de teste)\n"
+               "  connector-tavrino configurar                     salva o endereço do servidor e o token "
+               "do posto\n"
+               "  connector-tavrino leitores                       lista os leitores que ") +
+           textos.sistema +
+           " enxerga\n"
+           "  connector-tavrino capturar <arquivo.png>         espera o dedo e salva a imagem (+ .bir "
+           "bruto)\n"
+           "  connector-tavrino comparar [-dpi 500] <a> <b>    pontua se duas imagens são do mesmo dedo\n"
+           "  connector-tavrino conectar [-url ws://host:porta]  atende capturas do servidor biométrico\n"
+           "                                                   (usa a configuração salva)\n"
+           "\n"
+           "Sem argumentos (duplo clique), roda o diagnóstico.\n"
+           "capturar, conectar e configurar precisam de " +
+           textos.administrador + ": o conector pede a elevação sozinho.";
+}
 
 namespace {
 
@@ -83,20 +94,18 @@ int executar(std::vector<std::string> args, const TabelasDeDespacho& tabelas, pl
     const bool pausa = processo.abertoPorDuploClique();
     const auto comando = tabelas.comandos.find(nome);
     if (comando != tabelas.comandos.end() && precisamAdministrador.contains(nome) && !processo.elevado()) {
-        t.saida << "Este comando precisa de Administrador. Abrindo uma nova janela como Administrador "
-                   "(confirme o aviso do Windows)...\n"
-                << std::flush;
+        t.saida << plataforma::textosSistema().pedindoElevacao << "\n" << std::flush;
         if (auto r = processo.relancarComoAdministrador(args); !r) {
-            t.erros << "ERRO: não foi possível pedir Administrador: " << r.error().mensagem() << "\n"
-                    << "Como resolver: botão direito no PowerShell > Executar como administrador, e rode o "
-                       "comando de novo.\n"
+            t.erros << "ERRO: não foi possível pedir " << plataforma::textosSistema().administrador << ": "
+                    << r.error().mensagem() << "\n"
+                    << plataforma::textosSistema().comoElevar << "\n"
                     << std::flush;
             return sair(t, 1, pausa);
         }
         return sair(t, 0, false);
     }
     if (comando == tabelas.comandos.end()) {
-        t.saida << textoUso << "\n" << std::flush;
+        t.saida << textoUso() << "\n" << std::flush;
         return sair(t, 2, pausa);
     }
     const std::vector<std::string> resto(args.begin() + 1, args.end());

@@ -37,6 +37,7 @@ int executar(std::vector<std::string> args, const TabelasDeDespacho& tabelas, pl
 // A role's failure: the log line "papel: erro" and, but for the service, a message box.
 void registrarErroGrafico(plataforma::Processo& processo, const std::string& papel, const nucleo::Erro& erro);
 
-extern const char* const textoUso;
+// The usage text, in this system's words.
+std::string textoUso();
 
 }  // namespace agente
