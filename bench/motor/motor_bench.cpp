@@ -2,6 +2,7 @@
 // per probe and match per pair, with one worker and with one per logical processor.
 // Data: $VESTRIO_DADOS_COMPARTILHADOS, else the folder configured at build time.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <map>
@@ -61,15 +62,26 @@ void porItem(benchmark::State& estado, std::size_t itens, const char* nome) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// One image after another, each extracted with `trabalhadores` workers.
+long faltasDePagina() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_minflt + uso.ru_majflt;
+}
+
+// One image after another, each extracted with `trabalhadores` workers; also the page faults per
+// image, which tell whether the allocator hands freed blocks back to the kernel between images.
 void extracao(benchmark::State& estado, const Conjunto& c) {
     Trabalhadores trabalhadores(static_cast<int>(estado.range(0)));
     semTransparencia nada;
+    const long faltasAntes = faltasDePagina();
     for (auto _ : estado) {
         for (const ImagemDigital& im : c.imagens)
             benchmark::DoNotOptimize(extrairModelo(im, nada, trabalhadores));
     }
     porItem(estado, c.imagens.size(), "s_por_imagem");
+    estado.counters["faltas_por_imagem"] =
+        static_cast<double>(faltasDePagina() - faltasAntes) /
+        (static_cast<double>(c.imagens.size()) * static_cast<double>(estado.iterations()));
 }
 
 void construcao(benchmark::State& estado, const Conjunto& c) {
