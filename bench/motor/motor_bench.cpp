@@ -12,6 +12,7 @@
 #include "dados_teste.hpp"
 #include "motor/comparador.hpp"
 #include "motor/extrator.hpp"
+#include "motor/reserva_trabalho.hpp"
 #include "motor/trabalhadores.hpp"
 #include "plataforma/png.hpp"
 
@@ -44,9 +45,10 @@ std::map<std::string, Conjunto> carregar(const std::filesystem::path& dados) {
     }
     Trabalhadores sozinho(1);
     semTransparencia nada;
+    ReservaTrabalho reserva;
     for (auto& [nome, c] : conjuntos) {
         for (const ImagemDigital& im : c.imagens) {
-            auto m = extrairModelo(im, nada, sozinho);
+            auto m = extrairModelo(im, nada, sozinho, reserva);
             c.buscas.emplace_back(m->largura, m->altura, std::move(m->minucias), nada);
         }
         for (const TemplateBusca& b : c.buscas)
@@ -73,10 +75,11 @@ long faltasDePagina() {
 void extracao(benchmark::State& estado, const Conjunto& c) {
     Trabalhadores trabalhadores(static_cast<int>(estado.range(0)));
     semTransparencia nada;
+    ReservaTrabalho reserva;  // the worker's, kept from one image to the next
     const long faltasAntes = faltasDePagina();
     for (auto _ : estado) {
         for (const ImagemDigital& im : c.imagens)
-            benchmark::DoNotOptimize(extrairModelo(im, nada, trabalhadores));
+            benchmark::DoNotOptimize(extrairModelo(im, nada, trabalhadores, reserva));
     }
     porItem(estado, c.imagens.size(), "s_por_imagem");
     estado.counters["faltas_por_imagem"] =

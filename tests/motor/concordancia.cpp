@@ -65,10 +65,11 @@ std::vector<ConcordanciaConjunto> medirConcordancia(const std::filesystem::path&
     Trabalhadores& trabalhadores = configuracao().trabalhadores;
     std::vector<int> iguais(imagens.size());
     trabalhadores.emFaixas(static_cast<int>(imagens.size()), [&](int inicio, int fim) {
+        ReservaTrabalho reserva;  // this thread's, kept from one image to the next
         for (int i = inicio; i < fim; ++i) {
             Imagem& im = imagens[static_cast<std::size_t>(i)];
             auto modelo = extrairPng(dados / "digitais" / im.conjunto / (im.nome + ".png"), im.dpi,
-                                     im.largura, im.altura);
+                                     im.largura, im.altura, reserva);
             if (!modelo) continue;
             semTransparencia nada;
             TemplateBusca busca(modelo->largura, modelo->altura, std::move(modelo->minucias), nada);

@@ -51,15 +51,15 @@ std::optional<std::filesystem::path> dadosCompartilhados() {
     return std::filesystem::path(v);
 }
 
-std::optional<ModeloDigital> extrairPng(const std::filesystem::path& png, double dpi, int largura,
-                                        int altura) {
+std::optional<ModeloDigital> extrairPng(const std::filesystem::path& png, double dpi, int largura, int altura,
+                                        ReservaTrabalho& reserva) {
     const auto cinza = plataforma::decodificarPNG(lerArquivo(png));
     if (!cinza || cinza->largura != largura || cinza->altura != altura) return std::nullopt;
     const auto imagem = criarImagem(cinza->largura, cinza->altura, cinza->pixels, dpi);
     if (!imagem) return std::nullopt;
     Trabalhadores sozinho(1);
     semTransparencia nada;
-    auto modelo = extrairModelo(*imagem, nada, sozinho);
+    auto modelo = extrairModelo(*imagem, nada, sozinho, reserva);
     if (!modelo) return std::nullopt;
     return std::move(*modelo);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "motor/extrator.hpp"
+#include "motor/reserva_trabalho.hpp"
 #include "motor/transparencia.hpp"
 
 namespace motor::teste {
@@ -25,10 +26,10 @@ std::optional<std::filesystem::path> dadosCompartilhados();
         GTEST_SKIP() << "sem dados compartilhados (VESTRIO_DADOS_COMPARTILHADOS ausente)"; \
     const std::filesystem::path pasta = *pasta##_opcional
 
-// The template of a PNG image at `dpi`, extracted on one thread; none when the file does not decode
-// to a `largura` x `altura` image.
-std::optional<ModeloDigital> extrairPng(const std::filesystem::path& png, double dpi, int largura,
-                                        int altura);
+// The template of a PNG image at `dpi`, extracted on one thread with the caller's work reserve; none
+// when the file does not decode to a `largura` x `altura` image.
+std::optional<ModeloDigital> extrairPng(const std::filesystem::path& png, double dpi, int largura, int altura,
+                                        ReservaTrabalho& reserva);
 
 std::vector<std::uint8_t> lerArquivo(const std::filesystem::path& caminho);
 std::vector<std::string> lerLinhas(const std::filesystem::path& caminho);

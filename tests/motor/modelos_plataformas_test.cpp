@@ -48,10 +48,11 @@ constexpr ModeloEsperado modelosEsperados[] = {
 
 TEST(ModelosEntrePlataformas, MesmosBytesNoLinuxENoWindows) {
     PULAR_SEM_DADOS(dados);
+    ReservaTrabalho reserva;
     for (const ModeloEsperado& e : modelosEsperados) {
         const std::string nome = std::string(e.conjunto) + "/" + e.imagem;
         const auto modelo = extrairPng(dados / "digitais" / e.conjunto / (std::string(e.imagem) + ".png"),
-                                       e.dpi, e.largura, e.altura);
+                                       e.dpi, e.largura, e.altura, reserva);
         ASSERT_TRUE(modelo) << nome;
         const std::uint64_t resumo = resumoFnv(serializar(modelo->minucias));
         char obtido[32];
