@@ -1,5 +1,6 @@
 #include "motor/reducao_angulo.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -20,109 +21,173 @@ constexpr double meioPi2 = 6.07710050630396597660e-11;
 constexpr double meioPi2Cauda = 2.02226624879595063154e-21;
 constexpr double meioPi3 = 2.02226624871116645580e-21;
 constexpr double meioPi3Cauda = 8.47842766036889956997e-32;
-// π/2 as a head and a tail, for the reduction of huge arguments.
-constexpr double meioPiCabeca = 1.5707963267948966;
-constexpr double meioPiCauda = 6.123233995736766e-17;
 
-// The bits of 2/π after the binary point, 32 a word: enough for the largest doubles, whose reduction
-// needs the bits from the 969th on, plus 224 more. (Generated from π by Machin's formula.)
-constexpr std::array<std::uint32_t, 40> bitsDoisSobrePi{
-    0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0, 0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561,
-    0xB7246E3A, 0x424DD2E0, 0x06492EEA, 0x09D1921C, 0xFE1DEB1C, 0xB129A73E, 0xE88235F5, 0x2EBB4484,
-    0xE99C7026, 0xB45F7E41, 0x3991D639, 0x835339F4, 0x9C845F8B, 0xBDF9283B, 0x1FF897FF, 0xDE05980F,
-    0xEF2F118B, 0x5A0A6D1F, 0x6D367ECF, 0x27CB09B7, 0x4F463F66, 0x9E5FEA2D, 0x7527BAC7, 0xEBE5F17B,
-    0x3D0739F7, 0x8A5292EA, 0x6BFB5FB1, 0x1F8D5D08, 0x56033046, 0xFC7B6BAB, 0xF0CFBC20, 0x9AF4361D};
+// The bits of 2/π after the binary point, 24 a number: 1584 bits, enough for the largest doubles.
+// (Generated from π by Machin's formula.)
+constexpr std::array<std::int32_t, 66> doisSobrePi24{
+    0xA2F983, 0x6E4E44, 0x1529FC, 0x2757D1, 0xF534DD, 0xC0DB62, 0x95993C, 0x439041, 0xFE5163, 0xABDEBB,
+    0xC561B7, 0x246E3A, 0x424DD2, 0xE00649, 0x2EEA09, 0xD1921C, 0xFE1DEB, 0x1CB129, 0xA73EE8, 0x8235F5,
+    0x2EBB44, 0x84E99C, 0x7026B4, 0x5F7E41, 0x3991D6, 0x398353, 0x39F49C, 0x845F8B, 0xBDF928, 0x3B1FF8,
+    0x97FFDE, 0x05980F, 0xEF2F11, 0x8B5A0A, 0x6D1F6D, 0x367ECF, 0x27CB09, 0xB74F46, 0x3F669E, 0x5FEA2D,
+    0x7527BA, 0xC7EBE5, 0xF17B3D, 0x0739F7, 0x8A5292, 0xEA6BFB, 0x5FB11F, 0x8D5D08, 0x560330, 0x46FC7B,
+    0x6BABF0, 0xCFBC20, 0x9AF436, 0x1DA9E3, 0x91615E, 0xE61B08, 0x659985, 0x5F14A0, 0x68408D, 0xFFD880,
+    0x4D7327, 0x310606, 0x1556CA, 0x73A8C9, 0x60E27B, 0xC08C6B};
 
-// 32 bits of 2/π starting at bit `k` after the point (k ≥ 1).
-std::uint32_t palavraDoisSobrePi(int k) {
-    const int i = (k - 1) / 32;
-    const int d = (k - 1) % 32;
-    const std::uint64_t par = static_cast<std::uint64_t>(bitsDoisSobrePi[static_cast<std::size_t>(i)]) << 32 |
-                              bitsDoisSobrePi[static_cast<std::size_t>(i) + 1];
-    return static_cast<std::uint32_t>(par >> (32 - d));
-}
+// π/2 in pieces of 24 significant bits.
+constexpr std::array<double, 8> meioPi24{1.57079625129699707031e+00, 7.54978941586159635335e-08,
+                                         5.39030252995776476554e-15, 3.28200341580791294123e-22,
+                                         1.27065575308067607349e-29, 1.22933308981111328932e-36,
+                                         2.73370053816464559624e-44, 2.16741683877804819444e-51};
 
-// Product of two doubles as an exact head and tail (Dekker), without fused multiply-add.
-struct Soma2 {
-    double cabeca;
-    double cauda;
-};
-Soma2 produtoExato(double a, double b) {
-    constexpr double divisor = 134217729.0;  // 2^27 + 1 splits a double into two 26-bit halves
-    const double ca = divisor * a;
-    const double aa = ca - (ca - a);
-    const double ab = a - aa;
-    const double cb = divisor * b;
-    const double ba = cb - (cb - b);
-    const double bb = b - ba;
-    const double p = a * b;
-    return {p, ((aa * ba - p) + aa * bb + ab * ba) + ab * bb};
-}
+constexpr double dois24 = 16777216.0;
+constexpr double umSobreDois24 = 5.96046447753906250000e-08;
 
-// |x| ≥ 2^19·π/2: x·2/π computed exactly in integers over the bits of 2/π that matter (those whose
-// products with x are multiples of 8 are left out), its fraction taken to the nearest whole number
-// and multiplied by π/2 in double-double.
+// |x| > 2^19·π/2, finite: x·2/π in exact pieces of 24 bits (x as three 24-bit digits times the
+// digits of 2/π that matter, those that only add multiples of 8 left out), its whole part taken to
+// the nearest, more digits of 2/π brought in while the fraction cancels, and the fraction times π/2
+// summed from its smallest terms up into a head and a tail.
 AnguloReduzido reduzirEnorme(double x) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(std::fabs(x));
-    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-    const int expoente = static_cast<int>(bits >> 52) - 1075;  // |x| = mantissa · 2^expoente
-    const int primeiro = expoente - 2 > 1 ? expoente - 2 : 1;
-    constexpr int palavras = 7;
-    constexpr int bitsJanela = 32 * palavras;
-    std::array<std::uint32_t, palavras> janela{};  // least significant word first
-    for (int i = 0; i < palavras; ++i)
-        janela[static_cast<std::size_t>(palavras - 1 - i)] = palavraDoisSobrePi(primeiro + 32 * i);
-
-    std::array<std::uint32_t, palavras + 2> produto{};
-    const std::uint64_t m[2] = {mantissa & 0xFFFFFFFF, mantissa >> 32};
-    for (std::size_t a = 0; a < 2; ++a) {
-        std::uint64_t transporte = 0;
-        for (std::size_t b = 0; b < janela.size(); ++b) {
-            const std::uint64_t t = m[a] * janela[b] + produto[a + b] + transporte;
-            produto[a + b] = static_cast<std::uint32_t>(t);
-            transporte = t >> 32;
-        }
-        produto[a + janela.size()] += static_cast<std::uint32_t>(transporte);
+    constexpr int termos = 4;  // digits of 2/π beyond x's own, for double precision
+    const std::int32_t ix = alta(x) & 0x7FFFFFFF;
+    const int e0 = (ix >> 20) - 1046;  // |x| = z·2^e0 with z in [2^23, 2^24)
+    double z = palavras::montar(ix - (e0 << 20), palavras::baixa(x));
+    std::array<double, 3> digitosX{};
+    for (int i = 0; i < 2; ++i) {
+        digitosX[static_cast<std::size_t>(i)] = static_cast<double>(static_cast<std::int32_t>(z));
+        z = (z - digitosX[static_cast<std::size_t>(i)]) * dois24;
     }
+    digitosX[2] = z;
+    int nx = 3;
+    while (digitosX[static_cast<std::size_t>(nx - 1)] == 0.0)
+        --nx;
+    const int jx = nx - 1;
+    const int jv = std::max((e0 - 3) / 24, 0);  // first digit of 2/π whose products are not multiples of 8
+    int q0 = e0 - 24 * (jv + 1);                // scale of the last whole digit
 
-    // The product is x·2/π scaled by 2^fracao (mod 8): bit `fracao` is the units bit.
-    const int fracao = primeiro + bitsJanela - 1 - expoente;
-    auto bit = [&](int i) { return (produto[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1U; };
-    int n = static_cast<int>(bit(fracao) | bit(fracao + 1) << 1 | bit(fracao + 2) << 2);
-    const bool acima = bit(fracao - 1) != 0;  // fraction ≥ 1/2: round up, the remainder is negative
-    if (acima) {
-        ++n;
-        // Two's complement of the fraction bits.
-        std::uint64_t transporte = 1;
-        for (int w = 0; w * 32 < fracao; ++w) {
-            const std::uint32_t mascara = (w + 1) * 32 <= fracao ? 0xFFFFFFFF : (1U << (fracao % 32)) - 1;
-            const std::uint64_t t =
-                static_cast<std::uint64_t>(~produto[static_cast<std::size_t>(w)] & mascara) + transporte;
-            produto[static_cast<std::size_t>(w)] = static_cast<std::uint32_t>(t) & mascara;
-            transporte = t >> 32;
-        }
-    }
-    // The fraction's first 106 significant bits, as a head and a tail.
-    int topo = fracao - 1;
-    while (topo >= 0 && bit(topo) == 0)
-        --topo;
-    auto pedaco = [&](int de) {
-        std::uint64_t v = 0;
-        for (int i = de; i > de - 53; --i)
-            v = v << 1 | (i >= 0 ? bit(i) : 0U);
-        return static_cast<double>(v);
+    std::array<double, 20> f{};  // digits of 2/π from jv − jx on
+    std::array<double, 20> q{};  // the product's digits (as doubles), most significant first
+    auto digito = [&](int j) {
+        return j < 0 ? 0.0 : static_cast<double>(doisSobrePi24[static_cast<std::size_t>(j)]);
     };
-    const double fCabeca = std::ldexp(pedaco(topo), topo - 52 - fracao);
-    const double fCauda = std::ldexp(pedaco(topo - 53), topo - 105 - fracao);
-    const Soma2 p = produtoExato(fCabeca, meioPiCabeca);
-    const double resto = p.cauda + (fCabeca * meioPiCauda + fCauda * meioPiCabeca);
-    double cabeca = p.cabeca + resto;
-    double cauda = resto - (cabeca - p.cabeca);
-    if (acima) {
+    auto produto = [&](int i) {
+        double soma = 0;
+        for (int j = 0; j <= jx; ++j)
+            soma += digitosX[static_cast<std::size_t>(j)] * f[static_cast<std::size_t>(jx + i - j)];
+        return soma;
+    };
+    for (int i = 0; i <= jx + termos; ++i)
+        f[static_cast<std::size_t>(i)] = digito(jv - jx + i);
+    for (int i = 0; i <= termos; ++i)
+        q[static_cast<std::size_t>(i)] = produto(i);
+
+    int jz = termos;
+    std::array<std::int32_t, 20> iq{};  // the fraction's 24-bit digits, most significant first
+    int n;
+    int ih;
+    for (;;) {
+        // Carries from the least significant product up: iq[0 … jz−1], z the whole part above them.
+        z = q[static_cast<std::size_t>(jz)];
+        for (int i = 0, j = jz; j > 0; ++i, --j) {
+            const double alto = static_cast<double>(static_cast<std::int32_t>(umSobreDois24 * z));
+            iq[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(z - dois24 * alto);
+            z = q[static_cast<std::size_t>(j - 1)] + alto;
+        }
+        z = std::ldexp(z, q0);
+        z -= 8.0 * std::floor(z * 0.125);
+        n = static_cast<int>(z);
+        z -= n;
+        ih = 0;  // 0: fraction < 1/2; otherwise it is taken from 1 and n goes up
+        std::int32_t& ultimo = iq[static_cast<std::size_t>(jz - 1)];
+        if (q0 > 0) {
+            const std::int32_t inteiros = ultimo >> (24 - q0);
+            n += inteiros;
+            ultimo -= inteiros << (24 - q0);
+            ih = ultimo >> (23 - q0);
+        } else if (q0 == 0) {
+            ih = ultimo >> 23;
+        } else if (z >= 0.5) {
+            ih = 2;
+        }
+        if (ih > 0) {
+            ++n;
+            bool emprestimo = false;
+            for (int i = 0; i < jz; ++i) {
+                std::int32_t& d = iq[static_cast<std::size_t>(i)];
+                if (emprestimo) {
+                    d = 0xFFFFFF - d;
+                } else if (d != 0) {
+                    emprestimo = true;
+                    d = 0x1000000 - d;
+                }
+            }
+            if (q0 == 1) ultimo &= 0x7FFFFF;
+            if (q0 == 2) ultimo &= 0x3FFFFF;
+            if (ih == 2) {
+                z = 1.0 - z;
+                if (emprestimo) z -= std::ldexp(1.0, q0);
+            }
+        }
+        if (z != 0.0) break;
+        std::int32_t resto = 0;
+        for (int i = jz - 1; i >= termos; --i)
+            resto |= iq[static_cast<std::size_t>(i)];
+        if (resto != 0) break;
+        // The fraction's leading digits all cancelled: bring in as many more digits of 2/π.
+        int k = 1;
+        while (iq[static_cast<std::size_t>(termos - k)] == 0)
+            ++k;
+        for (int i = jz + 1; i <= jz + k; ++i) {
+            f[static_cast<std::size_t>(jx + i)] = digito(jv + i);
+            q[static_cast<std::size_t>(i)] = produto(i);
+        }
+        jz += k;
+    }
+
+    // Drop the fraction's zero digits at the bottom, or put z's bits back in as the last digit(s).
+    if (z == 0.0) {
+        --jz;
+        q0 -= 24;
+        while (iq[static_cast<std::size_t>(jz)] == 0) {
+            --jz;
+            q0 -= 24;
+        }
+    } else {
+        z = std::ldexp(z, -q0);
+        if (z >= dois24) {
+            const double alto = static_cast<double>(static_cast<std::int32_t>(umSobreDois24 * z));
+            iq[static_cast<std::size_t>(jz)] = static_cast<std::int32_t>(z - dois24 * alto);
+            ++jz;
+            q0 += 24;
+            iq[static_cast<std::size_t>(jz)] = static_cast<std::int32_t>(alto);
+        } else {
+            iq[static_cast<std::size_t>(jz)] = static_cast<std::int32_t>(z);
+        }
+    }
+
+    // The fraction's digits as doubles, then times π/2 digit by digit, smallest terms first.
+    double escala = std::ldexp(1.0, q0);
+    for (int i = jz; i >= 0; --i) {
+        q[static_cast<std::size_t>(i)] = escala * static_cast<double>(iq[static_cast<std::size_t>(i)]);
+        escala *= umSobreDois24;
+    }
+    std::array<double, 20> fq{};
+    for (int i = jz; i >= 0; --i) {
+        double soma = 0;
+        for (int k = 0; k <= termos && k <= jz - i; ++k)
+            soma += meioPi24[static_cast<std::size_t>(k)] * q[static_cast<std::size_t>(i + k)];
+        fq[static_cast<std::size_t>(jz - i)] = soma;
+    }
+    double cabeca = 0;
+    for (int i = jz; i >= 0; --i)
+        cabeca += fq[static_cast<std::size_t>(i)];
+    double cauda = fq[0] - cabeca;
+    for (int i = 1; i <= jz; ++i)
+        cauda += fq[static_cast<std::size_t>(i)];
+    if (ih != 0) {
         cabeca = -cabeca;
         cauda = -cauda;
     }
-    if (x < 0) return {(-n) & 3, -cabeca, -cauda};
+    if (alta(x) < 0) return {(-n) & 3, -cabeca, -cauda};
     return {n & 3, cabeca, cauda};
 }
 

@@ -1,6 +1,10 @@
 // Writes matematica_tabela.inc: arguments and the results Java's StrictMath gives for them, as bit
 // patterns, for the engine's own sine, cosine, atan2 and power to be checked against.
 // Run from tests/motor: java GerarTabelaMatematica.java > matematica_tabela.inc
+// With "--aleatorios N": N random records, binary, for conferir_matematica (see its source).
+import java.io.BufferedOutputStream;
+import java.io.DataOutputStream;
+import java.io.IOException;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Random;
@@ -16,7 +20,30 @@ public class GerarTabelaMatematica {
         linhas.add("    {Funcao::" + funcao + ", " + hex(a) + ", " + hex(b) + ", " + hex(esperado) + "},");
     }
 
-    public static void main(String[] args) {
+    // Each record: eleven little-endian doubles, x, sin x, cos x (x within ±8), u, 3^u, y, x', atan2(y, x'),
+    // h, sin h, cos h (h of any magnitude from 2^-1000 to 2^1000).
+    static void aleatorios(int quantos) throws IOException {
+        Random sorteio = new Random(99);
+        DataOutputStream saida = new DataOutputStream(new BufferedOutputStream(System.out, 1 << 16));
+        for (int i = 0; i < quantos; ++i) {
+            double x = (sorteio.nextDouble() * 2 - 1) * 8;
+            double u = sorteio.nextDouble();
+            double y = sorteio.nextGaussian() * 100;
+            double x2 = sorteio.nextGaussian() * 100;
+            double h = Math.scalb(sorteio.nextDouble() + 1, sorteio.nextInt(2000) - 1000);
+            double[] registro = {x, StrictMath.sin(x), StrictMath.cos(x), u, StrictMath.pow(3, u), y, x2,
+                StrictMath.atan2(y, x2), h, StrictMath.sin(h), StrictMath.cos(h)};
+            for (double v : registro)
+                saida.writeLong(Long.reverseBytes(Double.doubleToRawLongBits(v)));
+        }
+        saida.flush();
+    }
+
+    public static void main(String[] args) throws IOException {
+        if (args.length == 2 && args[0].equals("--aleatorios")) {
+            aleatorios(Integer.parseInt(args[1]));
+            return;
+        }
         Random sorteio = new Random(20240);
         double quartoPi = Math.PI / 4;
         double[] especiais = {0.0, -0.0, Double.MIN_VALUE, -Double.MIN_VALUE, Double.MIN_NORMAL, 1e-300,
