@@ -21,6 +21,10 @@ echo "medindo: registro cru para PNG..." >&2
 "$r/bench/captura/bench_captura" --benchmark_format=json >"$t/captura.json" 2>/dev/null
 echo "medindo: motor (extração, comparação)..." >&2
 "$r/bench/motor/motor_bench" --benchmark_format=json >"$t/motor.json" 2>/dev/null
+echo "medindo: motor com o alocador mantendo a memória..." >&2
+# glibc keeps freed blocks instead of giving them back to the kernel (its mmap threshold at the maximum).
+MALLOC_TRIM_THRESHOLD_=4000000000 MALLOC_MMAP_THRESHOLD_=33554432 "$r/bench/motor/motor_bench" \
+  --benchmark_filter='/1/|construcao' --benchmark_format=json >"$t/motor_mantida.json" 2>/dev/null
 echo "medindo: API local..." >&2
 "$r/bench/agente/api_local_bench" 1 5 >"$t/api.txt" 2>/dev/null
 "$r/bench/agente/api_local_bench" 4 5 >"$t/api4.txt" 2>/dev/null
@@ -53,11 +57,10 @@ if captura:
     linha(f"registro cru → PNG por captura real (mediana de {len(captura)} imagens)",
           f"{statistics.median(b['real_time'] for b in captura):.2f} ms")
 
-motor = bench("motor.json")
-def media_motor(tipo, contador, fator):
+def media_motor(tipo, contador, fator, arquivo="motor.json"):
     """Mean over the FVC sets of one engine figure, one worker where the benchmark varies them."""
     valores = []
-    for b in motor:
+    for b in bench(arquivo):
         partes = b["name"].split("/")
         if partes[0] == tipo and "sourceafis" not in partes[1] and (len(partes) < 3 or partes[2] == "1"):
             valores.append(b[contador] * fator)
@@ -68,6 +71,13 @@ linha("motor: comparação por par, 1 trabalhador (média dos conjuntos FVC)",
       f"{media_motor('comparacao', 's_por_par', 1e6):.1f} µs", "≤ 1/3 da referência (~72 µs)")
 linha("motor: construção do comparador por sonda (média dos conjuntos FVC)",
       f"{media_motor('construcao', 's_por_sonda', 1e6):.0f} µs", "referência ~2 ms")
+for rotulo, arquivo in (("padrão da glibc", "motor.json"), ("memória mantida", "motor_mantida.json")):
+    linha(f"motor, 1 trabalhador, alocador com {rotulo}: extração por imagem, faltas de página por imagem",
+          f"{media_motor('extracao', 's_por_imagem', 1e3, arquivo):.1f} ms, "
+          f"{media_motor('extracao', 'faltas_por_imagem', 1, arquivo):.0f} faltas")
+    linha(f"motor, 1 trabalhador, alocador com {rotulo}: construção por sonda, comparação por par",
+          f"{media_motor('construcao', 's_por_sonda', 1e6, arquivo):.0f} µs, "
+          f"{media_motor('comparacao', 's_por_par', 1e6, arquivo):.1f} µs")
 
 def api_local(arquivo):
     api = texto(arquivo)

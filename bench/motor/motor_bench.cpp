@@ -2,6 +2,7 @@
 // per probe and match per pair, with one worker and with one per logical processor.
 // Data: $VESTRIO_DADOS_COMPARTILHADOS, else the folder configured at build time.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <map>
@@ -11,6 +12,7 @@
 #include "dados_teste.hpp"
 #include "motor/comparador.hpp"
 #include "motor/extrator.hpp"
+#include "motor/reserva_trabalho.hpp"
 #include "motor/trabalhadores.hpp"
 #include "plataforma/png.hpp"
 
@@ -43,9 +45,10 @@ std::map<std::string, Conjunto> carregar(const std::filesystem::path& dados) {
     }
     Trabalhadores sozinho(1);
     semTransparencia nada;
+    ReservaTrabalho reserva;
     for (auto& [nome, c] : conjuntos) {
         for (const ImagemDigital& im : c.imagens) {
-            auto m = extrairModelo(im, nada, sozinho);
+            auto m = extrairModelo(im, nada, sozinho, reserva);
             c.buscas.emplace_back(m->largura, m->altura, std::move(m->minucias), nada);
         }
         for (const TemplateBusca& b : c.buscas)
@@ -61,15 +64,27 @@ void porItem(benchmark::State& estado, std::size_t itens, const char* nome) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// One image after another, each extracted with `trabalhadores` workers.
+long faltasDePagina() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_minflt + uso.ru_majflt;
+}
+
+// One image after another, each extracted with `trabalhadores` workers; also the page faults per
+// image, which tell whether the allocator hands freed blocks back to the kernel between images.
 void extracao(benchmark::State& estado, const Conjunto& c) {
     Trabalhadores trabalhadores(static_cast<int>(estado.range(0)));
     semTransparencia nada;
+    ReservaTrabalho reserva;  // the worker's, kept from one image to the next
+    const long faltasAntes = faltasDePagina();
     for (auto _ : estado) {
         for (const ImagemDigital& im : c.imagens)
-            benchmark::DoNotOptimize(extrairModelo(im, nada, trabalhadores));
+            benchmark::DoNotOptimize(extrairModelo(im, nada, trabalhadores, reserva));
     }
     porItem(estado, c.imagens.size(), "s_por_imagem");
+    estado.counters["faltas_por_imagem"] =
+        static_cast<double>(faltasDePagina() - faltasAntes) /
+        (static_cast<double>(c.imagens.size()) * static_cast<double>(estado.iterations()));
 }
 
 void construcao(benchmark::State& estado, const Conjunto& c) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "motor/matematica.hpp"
+
 namespace motor::angulos {
 
 inline constexpr double pi = 3.14159265358979323846;
@@ -15,7 +17,7 @@ inline constexpr float meioPiF = static_cast<float>(pi / 2);
 
 // Direction of the vector (dx, dy); y grows downwards, so growing angles turn clockwise on screen.
 inline double angulo(double dx, double dy) {
-    const double a = std::atan2(dy, dx);
+    const double a = arcoTangente2(dy, dx);
     return a >= 0 ? a : a + pi2;
 }
 

@@ -15,6 +15,7 @@
 #include "motor/mapa_blocos.hpp"
 #include "motor/mascara_blocos.hpp"
 #include "motor/orientacao.hpp"
+#include "motor/reserva_trabalho.hpp"
 #include "motor/suavizacao.hpp"
 #include "motor/trabalhadores.hpp"
 
@@ -50,7 +51,8 @@ struct Ramo {
 }  // namespace
 
 nucleo::Resultado<ModeloDigital> extrairModelo(const ImagemDigital& imagem, Transparencia& transparencia,
-                                               Trabalhadores& trabalhadores) {
+                                               Trabalhadores& trabalhadores, ReservaTrabalho& reserva) {
+    const ReservaTrabalho::Uso uso(reserva);
     Publicador publicar(transparencia);
     publicar("decoded-image", imagem.tinta);
     const std::optional<Matriz<double>> reescalada = escalarPara500(imagem, trabalhadores);
@@ -96,6 +98,7 @@ nucleo::Resultado<ModeloDigital> extrairModelo(const ImagemDigital& imagem, Tran
     std::array<Ramo, 2> ramos{Ramo{"ridges-", &binaria, TipoMinucia::terminacao, {}, {}},
                               Ramo{"valleys-", &vales, TipoMinucia::bifurcacao, {}, {}}};
     trabalhadores.emFaixas(2, [&](int inicio, int fim) {
+        const ReservaTrabalho::Uso usoNaThread(reserva);
         for (int i = inicio; i < fim; ++i)
             ramos[static_cast<std::size_t>(i)].processar(transparencia);
     });

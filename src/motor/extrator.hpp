@@ -10,6 +10,7 @@
 
 namespace motor {
 
+class ReservaTrabalho;
 class Trabalhadores;
 
 struct ModeloDigital {
@@ -18,8 +19,9 @@ struct ModeloDigital {
     std::vector<MinuciaInterna> minucias;
 };
 
-// Fails only when the sink refuses data it accepted.
+// Fails only when the sink refuses data it accepted. The work matrices take their memory from
+// `reserva` and give it back there, for the next image.
 nucleo::Resultado<ModeloDigital> extrairModelo(const ImagemDigital& imagem, Transparencia& transparencia,
-                                               Trabalhadores& trabalhadores);
+                                               Trabalhadores& trabalhadores, ReservaTrabalho& reserva);
 
 }  // namespace motor

@@ -1,10 +1,13 @@
-// Row-major matrices of pixels or blocks; x grows to the right, y downwards.
+// Row-major matrices of pixels or blocks; x grows to the right, y downwards. Their memory comes from
+// the work reserve current on the thread that makes them, if any.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "motor/reserva_trabalho.hpp"
 
 namespace motor {
 
@@ -34,7 +37,7 @@ class Matriz {
 
     int largura_ = 0;
     int altura_ = 0;
-    std::vector<T> dados_;
+    std::vector<T, AlocadorTrabalho<T>> dados_;
 };
 
 // Booleans as bytes: cheap to address and safe to write from several threads in disjoint rows.

@@ -1,9 +1,9 @@
 #include "motor/minucias.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "motor/angulos.hpp"
+#include "motor/matematica.hpp"
 
 namespace motor {
 
@@ -45,8 +45,8 @@ void coletarMinucias(const Esqueleto& esqueleto, TipoMinucia tipo, std::vector<M
 void filtrarPelaMascara(std::vector<MinuciaInterna>& minucias, const MatrizBool& mascaraInterna) {
     std::erase_if(minucias, [&](const MinuciaInterna& m) {
         const double d = m.direcao;
-        const Ponto atras = m.posicao + Ponto{arredondar(std::cos(d) * -deslocamentoMascara),
-                                              arredondar(std::sin(d) * -deslocamentoMascara)};
+        const Ponto atras = m.posicao + Ponto{arredondar(cosseno(d) * -deslocamentoMascara),
+                                              arredondar(seno(d) * -deslocamentoMascara)};
         return !mascaraInterna.em(atras.x, atras.y, false);
     });
 }

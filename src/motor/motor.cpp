@@ -3,6 +3,7 @@
 #include "motor/comparador.hpp"
 #include "motor/extrator.hpp"
 #include "motor/imagem.hpp"
+#include "motor/reserva_trabalho.hpp"
 #include "nucleo/formatacao.hpp"
 
 namespace motor {
@@ -18,7 +19,8 @@ nucleo::Resultado<Modelo> extrairCinza(int largura, int altura, std::span<const 
     auto imagem = criarImagem(largura, altura, cinza, dpi);
     if (!imagem) return nucleo::falha(nucleo::erroF("preparar imagem: %w", imagem.error()));
     semTransparencia nada;
-    auto extraido = extrairModelo(*imagem, nada, configuracao().trabalhadores);
+    ReservaTrabalho reserva;  // one image: nothing kept once it is done
+    auto extraido = extrairModelo(*imagem, nada, configuracao().trabalhadores, reserva);
     if (!extraido) return nucleo::falha(nucleo::erroF("extrair digital: %w", extraido.error()));
     const int n = static_cast<int>(extraido->minucias.size());
     if (n < minimoMinucias) return nucleo::falha(nucleo::erroF("%w: %d minúcias", errCapturaRuim(), n));

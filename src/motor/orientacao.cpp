@@ -1,12 +1,12 @@
 #include "motor/orientacao.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "motor/angulos.hpp"
+#include "motor/matematica.hpp"
 #include "motor/trabalhadores.hpp"
 
 namespace motor {
@@ -42,8 +42,8 @@ const PlanoOrientacao& planoOrientacao() {
                 Ponto o;
                 for (;;) {
                     const double a = sorteio.proximo() * angulos::pi;
-                    const double r = std::pow(raioMaximo / raioMinimo, sorteio.proximo()) * raioMinimo;
-                    o = {arredondar(std::cos(a) * r), arredondar(std::sin(a) * r)};
+                    const double r = potencia(raioMaximo / raioMinimo, sorteio.proximo()) * raioMinimo;
+                    o = {arredondar(cosseno(a) * r), arredondar(seno(a) * r)};
                     const bool repetido =
                         std::any_of(divisao.begin(), divisao.begin() + static_cast<long>(j),
                                     [&](const AmostraOrientacao& s) { return s.deslocamento == o; });
@@ -51,7 +51,7 @@ const PlanoOrientacao& planoOrientacao() {
                 }
                 const double fi =
                     angulos::somar(angulos::paraDobrado(angulos::angulo(o.x, o.y)), angulos::pi);
-                divisao[j] = {o, {std::cos(fi), std::sin(fi)}};
+                divisao[j] = {o, {cosseno(fi), seno(fi)}};
             }
         }
         return p;

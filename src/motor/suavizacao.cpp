@@ -1,9 +1,9 @@
 #include "motor/suavizacao.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "motor/angulos.hpp"
+#include "motor/matematica.hpp"
 #include "motor/trabalhadores.hpp"
 
 namespace motor {
@@ -12,8 +12,8 @@ TabelaLinhas tabelaLinhas(int direcoes, double raio, double passo) {
     TabelaLinhas tabela;
     for (int k = 0; k < direcoes; ++k) {
         const double t = angulos::deDobrado(angulos::centroBalde(k, direcoes));
-        const double vx = std::cos(t);
-        const double vy = std::sin(t);
+        const double vx = cosseno(t);
+        const double vy = seno(t);
         std::vector<Ponto> pontos{{0, 0}};
         for (double r = raio; r >= 0.5; r /= passo) {
             const Ponto p{arredondar(vx * r), arredondar(vy * r)};

@@ -10,7 +10,6 @@
 #include "motor/comparador.hpp"
 #include "motor/configuracao.hpp"
 #include "motor/extrator.hpp"
-#include "plataforma/png.hpp"
 
 namespace motor::teste {
 
@@ -43,20 +42,6 @@ struct Imagem {
     std::optional<Comparador> comparador;  // the image's search template, ready to be a probe
 };
 
-std::optional<TemplateBusca> extrairArquivo(const std::filesystem::path& png, const Imagem& im) {
-    std::optional<TemplateBusca> busca;
-    const auto bytes = lerArquivo(png);
-    auto cinza = plataforma::decodificarPNG(bytes);
-    if (!cinza || cinza->largura != im.largura || cinza->altura != im.altura) return busca;
-    auto imagem = criarImagem(cinza->largura, cinza->altura, cinza->pixels, im.dpi);
-    if (!imagem) return busca;
-    Trabalhadores sozinho(1);
-    semTransparencia nada;
-    auto modelo = extrairModelo(*imagem, nada, sozinho);
-    if (modelo) busca.emplace(modelo->largura, modelo->altura, std::move(modelo->minucias), nada);
-    return busca;
-}
-
 }  // namespace
 
 std::vector<ConcordanciaConjunto> medirConcordancia(const std::filesystem::path& dados) {
@@ -80,15 +65,19 @@ std::vector<ConcordanciaConjunto> medirConcordancia(const std::filesystem::path&
     Trabalhadores& trabalhadores = configuracao().trabalhadores;
     std::vector<int> iguais(imagens.size());
     trabalhadores.emFaixas(static_cast<int>(imagens.size()), [&](int inicio, int fim) {
+        ReservaTrabalho reserva;  // this thread's, kept from one image to the next
         for (int i = inicio; i < fim; ++i) {
             Imagem& im = imagens[static_cast<std::size_t>(i)];
-            auto busca = extrairArquivo(dados / "digitais" / im.conjunto / (im.nome + ".png"), im);
-            if (!busca) continue;
+            auto modelo = extrairPng(dados / "digitais" / im.conjunto / (im.nome + ".png"), im.dpi,
+                                     im.largura, im.altura, reserva);
+            if (!modelo) continue;
+            semTransparencia nada;
+            TemplateBusca busca(modelo->largura, modelo->altura, std::move(modelo->minucias), nada);
             std::vector<std::string> nossas;
-            for (const MinuciaInterna& m : busca->minucias())
+            for (const MinuciaInterna& m : busca.minucias())
                 nossas.push_back(textoMinucia(m));
             iguais[static_cast<std::size_t>(i)] = nossas == im.referencia;
-            im.comparador.emplace(std::move(*busca));
+            im.comparador.emplace(std::move(busca));
         }
     });
 
@@ -97,11 +86,12 @@ std::vector<ConcordanciaConjunto> medirConcordancia(const std::filesystem::path&
     for (std::size_t i = 0; i < imagens.size(); ++i) {
         if (!posicao.contains(imagens[i].conjunto)) {
             posicao[imagens[i].conjunto] = resultado.size();
-            resultado.push_back({imagens[i].conjunto, 0, 0, 0, 0, 0});
+            resultado.emplace_back().conjunto = imagens[i].conjunto;
         }
         ConcordanciaConjunto& r = resultado[posicao[imagens[i].conjunto]];
         ++r.imagens;
         r.modelosIguais += iguais[i];
+        if (!iguais[i]) r.modelosDiferentes.push_back(imagens[i].nome);
     }
 
     const double limiar = configuracao().limiarFMR10000;

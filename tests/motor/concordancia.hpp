@@ -12,6 +12,7 @@ struct ConcordanciaConjunto {
     std::string conjunto;
     int imagens = 0;
     int modelosIguais = 0;  // same minutiae (position, type, direction to 6 decimals), same order
+    std::vector<std::string> modelosDiferentes;  // names of the other images
     long pares = 0;
     long pontuacoesProximas = 0;  // raw score within 0.001 of the reference's
     long veredictosIguais = 0;    // same side of 27.24

@@ -24,11 +24,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path dados = argc >= 2 ? std::filesystem::path(argv[1]) : *padrao;
     std::printf("%-22s %8s %10s %9s %12s %11s\n", "conjunto", "imagens", "modelos=", "pares", "|dif|<=0.001",
                 "veredicto=");
-    ConcordanciaConjunto total{"total", 0, 0, 0, 0, 0};
+    ConcordanciaConjunto total;
+    total.conjunto = "total";
     for (const ConcordanciaConjunto& c : medirConcordancia(dados)) {
         std::printf("%-22s %8d %9.2f%% %9ld %12.2f%% %10.3f%%\n", c.conjunto.c_str(), c.imagens,
                     porcento(c.modelosIguais, c.imagens), c.pares, porcento(c.pontuacoesProximas, c.pares),
                     porcento(c.veredictosIguais, c.pares));
+        for (const std::string& nome : c.modelosDiferentes)
+            std::printf("  modelo diferente: %s/%s\n", c.conjunto.c_str(), nome.c_str());
         total.imagens += c.imagens;
         total.modelosIguais += c.modelosIguais;
         total.pares += c.pares;

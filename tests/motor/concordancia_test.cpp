@@ -2,6 +2,8 @@
 // the engine: a sanitizer run can leave it out by name (ctest -E ConcordanciaReferencia).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "concordancia.hpp"
 #include "dados_teste.hpp"
 
@@ -14,6 +16,11 @@ TEST(ConcordanciaReferencia, ModelosPontuacoesEVeredictos) {
     ConcordanciaConjunto total;
     long paresEsperados = 0;
     for (const ConcordanciaConjunto& c : conjuntos) {
+        // Two of its ridge ends lie at exactly 45°, where one unit in the last place of atan2 adds a
+        // minutia.
+        if (c.conjunto == "fvc2002-db2b") {
+            EXPECT_EQ(std::count(c.modelosDiferentes.begin(), c.modelosDiferentes.end(), "105_5"), 0);
+        }
         paresEsperados += static_cast<long>(c.imagens) * c.imagens;
         total.imagens += c.imagens;
         total.modelosIguais += c.modelosIguais;

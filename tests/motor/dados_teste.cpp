@@ -8,6 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "motor/trabalhadores.hpp"
+#include "plataforma/png.hpp"
+
 namespace motor::teste {
 
 namespace {
@@ -46,6 +49,19 @@ std::optional<std::filesystem::path> dadosCompartilhados() {
     const char* v = std::getenv("VESTRIO_DADOS_COMPARTILHADOS");
     if (v == nullptr || *v == '\0' || !std::filesystem::is_directory(v)) return std::nullopt;
     return std::filesystem::path(v);
+}
+
+std::optional<ModeloDigital> extrairPng(const std::filesystem::path& png, double dpi, int largura, int altura,
+                                        ReservaTrabalho& reserva) {
+    const auto cinza = plataforma::decodificarPNG(lerArquivo(png));
+    if (!cinza || cinza->largura != largura || cinza->altura != altura) return std::nullopt;
+    const auto imagem = criarImagem(cinza->largura, cinza->altura, cinza->pixels, dpi);
+    if (!imagem) return std::nullopt;
+    Trabalhadores sozinho(1);
+    semTransparencia nada;
+    auto modelo = extrairModelo(*imagem, nada, sozinho, reserva);
+    if (!modelo) return std::nullopt;
+    return std::move(*modelo);
 }
 
 std::vector<std::uint8_t> lerArquivo(const std::filesystem::path& caminho) {

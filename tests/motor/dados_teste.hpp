@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "motor/extrator.hpp"
+#include "motor/reserva_trabalho.hpp"
 #include "motor/transparencia.hpp"
 
 namespace motor::teste {
@@ -23,6 +25,11 @@ std::optional<std::filesystem::path> dadosCompartilhados();
     if (!pasta##_opcional)                                                                 \
         GTEST_SKIP() << "sem dados compartilhados (VESTRIO_DADOS_COMPARTILHADOS ausente)"; \
     const std::filesystem::path pasta = *pasta##_opcional
+
+// The template of a PNG image at `dpi`, extracted on one thread with the caller's work reserve; none
+// when the file does not decode to a `largura` x `altura` image.
+std::optional<ModeloDigital> extrairPng(const std::filesystem::path& png, double dpi, int largura, int altura,
+                                        ReservaTrabalho& reserva);
 
 std::vector<std::uint8_t> lerArquivo(const std::filesystem::path& caminho);
 std::vector<std::string> lerLinhas(const std::filesystem::path& caminho);

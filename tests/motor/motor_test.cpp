@@ -7,6 +7,7 @@
 #include "motor/extrator.hpp"
 #include "motor/motor.hpp"
 #include "motor/pareamento.hpp"
+#include "motor/reserva_trabalho.hpp"
 #include "motor/trabalhadores.hpp"
 #include "padrao_sintetico.hpp"
 
@@ -71,6 +72,7 @@ TEST(Extracao, OnzeMinuciasSaoCapturaRuimDozeNao) {
 // Workers split the image into bands; each pixel is computed as by one thread alone.
 TEST(Extracao, MesmoModeloComQualquerNumeroDeTrabalhadores) {
     semTransparencia nada;
+    ReservaTrabalho reserva;  // reused across sizes and worker counts: results must not change
     for (const double dpi : {500.0, 611.0}) {
         auto imagem = criarImagem(kLarguraSintetica, kAlturaSintetica,
                                   padraoCristas(kLarguraSintetica, kAlturaSintetica, espalhadas()), dpi);
@@ -78,7 +80,7 @@ TEST(Extracao, MesmoModeloComQualquerNumeroDeTrabalhadores) {
         std::vector<std::vector<MinuciaInterna>> resultados;
         for (const int n : {1, 2, 3, 7}) {
             Trabalhadores trabalhadores(n);
-            auto m = extrairModelo(*imagem, nada, trabalhadores);
+            auto m = extrairModelo(*imagem, nada, trabalhadores, reserva);
             ASSERT_TRUE(m.has_value());
             resultados.push_back(m->minucias);
         }

@@ -8,6 +8,7 @@
 #include "dados_teste.hpp"
 #include "motor/comparador.hpp"
 #include "motor/extrator.hpp"
+#include "motor/reserva_trabalho.hpp"
 #include "motor/trabalhadores.hpp"
 
 namespace motor::teste {
@@ -58,13 +59,14 @@ TEST_P(ModelosReferencia, MinuciasIdenticasBitABit) {
     ASSERT_FALSE(modelos.empty());
     Trabalhadores trabalhadores(2);
     semTransparencia nada;
+    ReservaTrabalho reserva;  // shared by the images, as a worker extracting one after another
     for (const ModeloReferencia& ref : modelos) {
         const Entrada* e = std::find_if(std::begin(entradas), std::end(entradas),
                                         [&](const Entrada& x) { return ref.nome == x.nome; });
         ASSERT_NE(e, std::end(entradas)) << ref.nome;
         auto imagem = criarImagem(e->largura, e->altura, cinzaDoVetor(pasta, e->arquivo), GetParam().dpi);
         ASSERT_TRUE(imagem.has_value());
-        auto modelo = extrairModelo(*imagem, nada, trabalhadores);
+        auto modelo = extrairModelo(*imagem, nada, trabalhadores, reserva);
         ASSERT_TRUE(modelo.has_value());
         EXPECT_EQ(modelo->largura, ref.largura) << ref.nome;
         EXPECT_EQ(modelo->altura, ref.altura) << ref.nome;

@@ -9,6 +9,7 @@
 
 #include "dados_teste.hpp"
 #include "motor/extrator.hpp"
+#include "motor/reserva_trabalho.hpp"
 #include "motor/template_busca.hpp"
 #include "motor/trabalhadores.hpp"
 
@@ -143,7 +144,8 @@ TEST_P(VetoresExtracao, EstagiosIguaisAosDaReferencia) {
     ASSERT_TRUE(imagem.has_value());
     Gravador gravador;
     Trabalhadores trabalhadores(2);
-    auto modelo = extrairModelo(*imagem, gravador, trabalhadores);
+    ReservaTrabalho reserva;
+    auto modelo = extrairModelo(*imagem, gravador, trabalhadores, reserva);
     ASSERT_TRUE(modelo.has_value()) << modelo.error().mensagem();
 
     const TemplateBusca busca(modelo->largura, modelo->altura, modelo->minucias, gravador);
