@@ -71,7 +71,7 @@ agente::Capturador semCaptura() {
 class AgenteRodando : public teste::AgenteRodando {
   public:
     AgenteRodando(const std::string& url, agente::Capturador c, nucleo::Duracao min = 10ms,
-                  nucleo::Duracao max = 80ms, agente::TemposConexao t = teste::temposDeTeste())
+                  nucleo::Duracao max = 80ms, rede::TemposConexao t = teste::temposDeTeste())
         : teste::AgenteRodando(url, "tk-1", std::move(c), min, max, t) {}
 };
 
@@ -251,8 +251,8 @@ TEST(Agente, EsperasDobramAteOMaximo) {
     {
         ServidorWS s([](SessaoServidor&) {});
         url = s.url();
-    }                                                       // a port where nothing listens now
-    (void)agente::Conexao::discar(Contexto::fundo(), url);  // the first dial of a process may be slow
+    }                                                     // a port where nothing listens now
+    (void)rede::Conexao::discar(Contexto::fundo(), url);  // the first dial of a process may be slow
     teste::LogTeste log;
     AgenteRodando a(url, semCaptura(), 20ms, 320ms);
     ASSERT_TRUE(log.esperar("sem conexão: ", 7));

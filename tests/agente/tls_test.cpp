@@ -7,15 +7,15 @@
 #include <fstream>
 #include <future>
 
-#include "agente/ligacao/conexao.hpp"
 #include "agente/ligacao/explicacao.hpp"
 #include "certificados.hpp"
+#include "rede/websocket.hpp"
 #include "servidor_wss.hpp"
 
 namespace {
 
-using agente::Conexao;
 using nucleo::Contexto;
+using rede::Conexao;
 using teste::ServidorWS;
 using teste::SessaoServidor;
 
@@ -51,7 +51,7 @@ TEST_F(TLS, ServidorConfiavelPorNomeEPorIP) {
         },
         {.tls = teste::aceitacaoTLS(identidade)});
     for (const char* host : {"127.0.0.1", "localhost"}) {
-        auto c = Conexao::discar(Contexto::fundo(), s.url("/agente", host));
+        auto c = rede::Conexao::discar(Contexto::fundo(), s.url("/agente", host));
         ASSERT_TRUE(c) << host << ": " << c.error().mensagem();
         ASSERT_TRUE((*c)->escrever(Contexto::fundo(), {.Tipo = "ola", .Token = "x"}));
         auto m = (*c)->ler(Contexto::fundo());
@@ -85,7 +85,7 @@ TEST_F(TLS, CertificadoRecusadoPeloMotivo) {
     for (const auto& c : casos) {
         confiarEm(c.confiavel);
         ServidorWS s([](SessaoServidor& ss) { ss.ler(); }, {.tls = teste::aceitacaoTLS(c.identidade)});
-        auto r = Conexao::discar(Contexto::fundo(), s.url());
+        auto r = rede::Conexao::discar(Contexto::fundo(), s.url());
         ASSERT_FALSE(r) << c.nome;
         EXPECT_NE(r.error().mensagem().find("certificate"), std::string::npos) << r.error().mensagem();
         const std::string frase = agente::explicarErroConexao(r.error(), s.url());

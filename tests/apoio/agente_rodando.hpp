@@ -11,7 +11,7 @@ namespace teste {
 class AgenteRodando {
   public:
     AgenteRodando(const std::string& url, const std::string& token, agente::Capturador c, nucleo::Duracao min,
-                  nucleo::Duracao max, agente::TemposConexao t = {})
+                  nucleo::Duracao max, rede::TemposConexao t = {})
         : painel_(std::make_shared<agente::Painel>()),
           agente_(url, token, std::move(c), min, max, painel_, t),
           par_(nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo())),

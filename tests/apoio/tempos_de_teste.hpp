@@ -4,11 +4,11 @@
 
 #include <chrono>
 
-#include "agente/ligacao/conexao.hpp"
+#include "rede/websocket.hpp"
 
 namespace teste {
 
-inline agente::TemposConexao temposDeTeste() {
+inline rede::TemposConexao temposDeTeste() {
     using namespace std::chrono_literals;
     return {.abertura = 2s, .escrita = 2s, .intervaloPing = 30s, .prazoPong = 30s};
 }

@@ -6,12 +6,12 @@
 #include <future>
 #include <iterator>
 
-#include "agente/ligacao/conexao.hpp"
 #include "agente/ligacao/explicacao.hpp"
 #include "agente/ligacao/vinculo.hpp"
 #include "agente/posto/agente.hpp"
 #include "agente_rodando.hpp"
 #include "plataforma/computador.hpp"
+#include "rede/websocket.hpp"
 #include "servidor_node.hpp"
 
 namespace {
@@ -99,7 +99,7 @@ TEST(ServidorNode, TokenDesconhecidoECaminhoErrado) {
     ASSERT_TRUE(fim);
     EXPECT_EQ(fim->error(), agente::errTokenRecusado());
 
-    auto r = agente::Conexao::discar(Contexto::fundo(), node.url("/outro"));
+    auto r = rede::Conexao::discar(Contexto::fundo(), node.url("/outro"));
     ASSERT_FALSE(r);
     EXPECT_EQ(
         agente::explicarErroConexao(r.error(), node.url("/outro")),

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "agente/ligacao/conexao.hpp"
 #include "agente/ligacao/explicacao.hpp"
+#include "rede/websocket.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ class TLSWindows : public ::testing::Test {
 };
 
 TEST_F(TLSWindows, ServidorConfiavelTrocaMensagens) {
-    auto c = agente::Conexao::discar(Contexto::fundo(), bom_);
+    auto c = rede::Conexao::discar(Contexto::fundo(), bom_);
     ASSERT_TRUE(c) << c.error().mensagem();
     ASSERT_TRUE((*c)->escrever(Contexto::fundo(), {.Tipo = "parear", .NomePC = "wine"}));
     auto codigo = (*c)->ler(Contexto::fundo());
@@ -45,7 +45,7 @@ TEST_F(TLSWindows, CertificadosRecusados) {
     std::string porIP = bom_;
     porIP.replace(porIP.find("localhost"), 9, "127.0.0.1");
     for (const std::string& url : {porIP, desconhecida_}) {
-        auto r = agente::Conexao::discar(Contexto::fundo(), url);
+        auto r = rede::Conexao::discar(Contexto::fundo(), url);
         ASSERT_FALSE(r) << url;
         EXPECT_NE(r.error().mensagem().find("certificate"), std::string::npos) << r.error().mensagem();
         EXPECT_EQ(agente::explicarErroConexao(r.error(), url),

@@ -55,13 +55,13 @@ Verificacao verificarVinculo(const Estado& estado) {
     return passouComAviso(nome, "ainda conectando ao Tavrino");
 }
 
-Verificacao verificarConexao(const std::string& url, const TemposConexao& tempos) {
+Verificacao verificarConexao(const std::string& url, const rede::TemposConexao& tempos) {
     const char* nome = "Conexão com o servidor de biometria";
     const auto normalizada = hub::normalizarURL(url);
     if (!normalizada)
         return falhou(nome, normalizada.error().mensagem(),
                       "corrija a URL em \"connector-tavrino configurar\"");
-    const auto conexao = Conexao::discar(nucleo::Contexto::fundo(), *normalizada, tempos);
+    const auto conexao = rede::Conexao::discar(nucleo::Contexto::fundo(), *normalizada, tempos);
     const std::string mostrada = hub::urlSemCredenciais(*normalizada);
     if (!conexao)
         return falhou(nome, "não conectou em " + mostrada,

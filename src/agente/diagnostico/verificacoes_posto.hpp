@@ -5,9 +5,9 @@
 #include <string>
 
 #include "agente/diagnostico/verificacao.hpp"
-#include "agente/ligacao/conexao.hpp"
 #include "agente/ligacao/painel.hpp"
 #include "plataforma/processo.hpp"
+#include "rede/websocket.hpp"
 
 namespace agente {
 
@@ -25,6 +25,6 @@ Verificacao verificarVinculo(const Estado& estado);
 
 // Opens a WebSocket to the server within the opening limit of `tempos`, sends nothing and closes it
 // normally at once; no token is presented.
-Verificacao verificarConexao(const std::string& url, const TemposConexao& tempos = {});
+Verificacao verificarConexao(const std::string& url, const rede::TemposConexao& tempos = {});
 
 }  // namespace agente

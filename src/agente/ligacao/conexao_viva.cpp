@@ -2,7 +2,7 @@
 
 namespace agente {
 
-void manterVivoAgente(const nucleo::Contexto& ctx, Conexao& conexao) {
+void manterVivoAgente(const nucleo::Contexto& ctx, rede::Conexao& conexao) {
     while (ctx.esperar(conexao.tempos().intervaloPing)) {
         if (!conexao.ping(ctx)) {
             conexao.derrubar();
@@ -11,7 +11,8 @@ void manterVivoAgente(const nucleo::Contexto& ctx, Conexao& conexao) {
     }
 }
 
-ConexaoViva::ConexaoViva(std::shared_ptr<Conexao> conexao, nucleo::Contexto ctx, nucleo::Cancelador cancelar)
+ConexaoViva::ConexaoViva(std::shared_ptr<rede::Conexao> conexao, nucleo::Contexto ctx,
+                         nucleo::Cancelador cancelar)
     : conexao_(std::move(conexao)),
       ctx_(std::move(ctx)),
       cancelar_(std::move(cancelar)),

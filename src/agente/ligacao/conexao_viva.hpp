@@ -6,23 +6,23 @@
 #include <memory>
 #include <thread>
 
-#include "agente/ligacao/conexao.hpp"
+#include "rede/websocket.hpp"
 
 namespace agente {
 
 // Pings every interval of the connection until the context ends or a ping fails; a failed ping drops
 // the connection, so that the reader fails next.
-void manterVivoAgente(const nucleo::Contexto& ctx, Conexao& conexao);
+void manterVivoAgente(const nucleo::Contexto& ctx, rede::Conexao& conexao);
 
 class ConexaoViva {
   public:
-    ConexaoViva(std::shared_ptr<Conexao> conexao, nucleo::Contexto ctx, nucleo::Cancelador cancelar);
+    ConexaoViva(std::shared_ptr<rede::Conexao> conexao, nucleo::Contexto ctx, nucleo::Cancelador cancelar);
     ~ConexaoViva();
     ConexaoViva(const ConexaoViva&) = delete;
     ConexaoViva& operator=(const ConexaoViva&) = delete;
 
   private:
-    std::shared_ptr<Conexao> conexao_;
+    std::shared_ptr<rede::Conexao> conexao_;
     nucleo::Contexto ctx_;
     nucleo::Cancelador cancelar_;
     std::thread manterVivo_;

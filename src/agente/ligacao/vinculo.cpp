@@ -10,13 +10,14 @@
 namespace agente {
 
 std::string vincular(const nucleo::Contexto& ctx, const std::string& url, Painel& painel,
-                     nucleo::Duracao esperaMin, nucleo::Duracao esperaMax, const TemposConexao& tempos) {
+                     nucleo::Duracao esperaMin, nucleo::Duracao esperaMax,
+                     const rede::TemposConexao& tempos) {
     nucleo::Duracao espera = esperaMin;
     while (!ctx.cancelado()) {
         auto token = pedirVinculo(ctx, url, painel, tempos);
         if (token) return *token;
         if (ctx.cancelado()) break;
-        if (const auto* f = token.error().procurar<FechamentoRecebido>(); f && f->status == 4408) {
+        if (const auto* f = token.error().procurar<rede::FechamentoRecebido>(); f && f->status == 4408) {
             espera = esperaMin;
             continue;
         }
@@ -31,11 +32,11 @@ std::string vincular(const nucleo::Contexto& ctx, const std::string& url, Painel
 }
 
 nucleo::Resultado<std::string> pedirVinculo(const nucleo::Contexto& ctx, const std::string& url,
-                                            Painel& painel, const TemposConexao& tempos) {
+                                            Painel& painel, const rede::TemposConexao& tempos) {
     auto [tentativa, cancelar] = nucleo::Contexto::comCancelamento(ctx);
-    auto discada = Conexao::discar(tentativa, url, tempos);
+    auto discada = rede::Conexao::discar(tentativa, url, tempos);
     if (!discada) return nucleo::falha(discada.error());
-    const std::shared_ptr<Conexao> conexao = *discada;
+    const std::shared_ptr<rede::Conexao> conexao = *discada;
     const ConexaoViva viva(conexao, tentativa, std::move(cancelar));
     if (auto s = conexao->escrever(
             tentativa, {.Tipo = "parear", .NomePC = plataforma::nomeDoComputador(), .IPLocal = ipLocal(url)});

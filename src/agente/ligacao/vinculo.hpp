@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "agente/ligacao/conexao.hpp"
 #include "agente/ligacao/painel.hpp"
+#include "rede/websocket.hpp"
 
 namespace agente {
 
@@ -13,11 +13,12 @@ namespace agente {
 // new attempt at once; any other failure is explained in the panel and the log, then waited for, the wait
 // doubling from `esperaMin` up to `esperaMax`.
 std::string vincular(const nucleo::Contexto& ctx, const std::string& url, Painel& painel,
-                     nucleo::Duracao esperaMin, nucleo::Duracao esperaMax, const TemposConexao& tempos = {});
+                     nucleo::Duracao esperaMin, nucleo::Duracao esperaMax,
+                     const rede::TemposConexao& tempos = {});
 
 // One pairing connection.
 nucleo::Resultado<std::string> pedirVinculo(const nucleo::Contexto& ctx, const std::string& url,
-                                            Painel& painel, const TemposConexao& tempos = {});
+                                            Painel& painel, const rede::TemposConexao& tempos = {});
 
 // The local IP address through which the server's host is reached; empty when unknown.
 std::string ipLocal(const std::string& url);

@@ -26,7 +26,7 @@ namespace {
 // Makes a session the agent's current one for as long as it lasts.
 class SessaoAtual {
   public:
-    SessaoAtual(Agente::Comum& comum, std::shared_ptr<Conexao> conexao, const nucleo::Contexto& sessao)
+    SessaoAtual(Agente::Comum& comum, std::shared_ptr<rede::Conexao> conexao, const nucleo::Contexto& sessao)
         : comum_(comum), conexao_(std::move(conexao)) {
         std::lock_guard<std::mutex> g(comum_.mu);
         comum_.conexao = conexao_;
@@ -41,14 +41,14 @@ class SessaoAtual {
 
   private:
     Agente::Comum& comum_;
-    std::shared_ptr<Conexao> conexao_;
+    std::shared_ptr<rede::Conexao> conexao_;
 };
 
 // Runs the capture, then answers the request pending at that moment on the session that is up then:
 // a capture that outlives the session that started it answers on the next one. Between sessions the
 // answer is written on the ended connection, fails and is logged.
 void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, nucleo::Contexto sessao,
-                        std::shared_ptr<Conexao> conexao) {
+                        std::shared_ptr<rede::Conexao> conexao) {
     auto captura = comum->capturar();
     std::string id;
     {
@@ -81,7 +81,7 @@ void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, nucleo::Con
 }  // namespace
 
 Agente::Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
-               nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel, TemposConexao tempos)
+               nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel, rede::TemposConexao tempos)
     : url_(std::move(url)),
       token_(std::move(token)),
       esperaMin_(esperaMin),
@@ -100,7 +100,7 @@ nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {
         const auto inicio = nucleo::Contexto::Relogio::now();
         const nucleo::Erro falhou = sessao(ctx);
         if (ctx.cancelado()) return {};
-        if (const auto* f = falhou.procurar<FechamentoRecebido>();
+        if (const auto* f = falhou.procurar<rede::FechamentoRecebido>();
             f && (f->status == 4401 || f->status == 4409)) {
             const nucleo::Erro& sentinela = f->status == 4401 ? errTokenRecusado() : errOutraInstancia();
             painel.Parado(sentinela);
@@ -116,9 +116,9 @@ nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {
 }
 
 nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx) {
-    auto discada = Conexao::discar(ctx, url_, tempos_);
+    auto discada = rede::Conexao::discar(ctx, url_, tempos_);
     if (!discada) return discada.error();
-    const std::shared_ptr<Conexao> conexao = *discada;
+    const std::shared_ptr<rede::Conexao> conexao = *discada;
     auto [sessao, cancelar] = nucleo::Contexto::comCancelamento(ctx);
     if (auto ola = conexao->escrever(ctx, {.Tipo = "ola", .Token = token_}); !ola) {
         conexao->derrubar();
@@ -135,7 +135,7 @@ nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx) {
     }
 }
 
-void Agente::receberPedido(const nucleo::Contexto& sessao, const std::shared_ptr<Conexao>& conexao,
+void Agente::receberPedido(const nucleo::Contexto& sessao, const std::shared_ptr<rede::Conexao>& conexao,
                            std::string id) {
     std::string anterior;
     bool jaCapturando = false;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "agente/captura/captura.hpp"
-#include "agente/ligacao/conexao.hpp"
 #include "agente/ligacao/painel.hpp"
+#include "rede/websocket.hpp"
 
 namespace agente {
 
@@ -21,7 +21,8 @@ class Agente {
   public:
     // `painel` may be null: the agent then makes its own when it runs.
     Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
-           nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel = nullptr, TemposConexao tempos = {});
+           nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel = nullptr,
+           rede::TemposConexao tempos = {});
 
     // Sessions until the context is cancelled (success) or the server refuses the station (one of the two
     // errors above). Ordinary failures never end it.
@@ -40,19 +41,19 @@ class Agente {
         std::string pendente;  // the request waiting for an answer; empty when none
         bool capturando = false;
         // The session that is up now, where a capture's answer goes; null between sessions.
-        std::shared_ptr<Conexao> conexao;
+        std::shared_ptr<rede::Conexao> conexao;
         nucleo::Contexto sessao = nucleo::Contexto::fundo();
     };
 
   private:
-    void receberPedido(const nucleo::Contexto& sessao, const std::shared_ptr<Conexao>& conexao,
+    void receberPedido(const nucleo::Contexto& sessao, const std::shared_ptr<rede::Conexao>& conexao,
                        std::string id);
 
     std::string url_;
     std::string token_;
     nucleo::Duracao esperaMin_;
     nucleo::Duracao esperaMax_;
-    TemposConexao tempos_;
+    rede::TemposConexao tempos_;
     std::shared_ptr<Comum> comum_;
 };
 

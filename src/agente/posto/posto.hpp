@@ -8,9 +8,9 @@
 
 #include "agente/captura/captura.hpp"
 #include "agente/config/configuracao.hpp"
-#include "agente/ligacao/conexao.hpp"
 #include "agente/ligacao/painel.hpp"
 #include "agente/posto/canal_recarga.hpp"
+#include "rede/websocket.hpp"
 
 namespace agente {
 
@@ -22,7 +22,7 @@ struct OpcoesPosto {
     // Between failed attempts, for pairing and for the agent alike.
     nucleo::Duracao esperaMin = std::chrono::seconds(1);
     nucleo::Duracao esperaMax = std::chrono::seconds(60);
-    TemposConexao tempos{};
+    rede::TemposConexao tempos{};
 };
 
 // One run of the station. True asks for another run at once (the context was cancelled, or the server

@@ -1,6 +1,6 @@
 // The WebSocket client on Beast. Every operation runs on the connection's I/O thread, so the state
 // below is touched by that thread alone; callers wait for results under their context.
-#include "agente/ligacao/conexao.hpp"
+#include "rede/websocket.hpp"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -19,7 +19,7 @@
 #include "plataforma/rede.hpp"
 #include "plataforma/tls.hpp"
 
-namespace agente {
+namespace rede {
 namespace {
 
 namespace asio = boost::asio;
@@ -467,4 +467,4 @@ const TemposConexao& Conexao::tempos() const {
     return impl_->tempos;
 }
 
-}  // namespace agente
+}  // namespace rede

@@ -12,7 +12,7 @@
 #include "hub/mensagem.hpp"
 #include "nucleo/contexto.hpp"
 
-namespace agente {
+namespace rede {
 
 using namespace std::chrono_literals;
 
@@ -65,4 +65,4 @@ class Conexao {
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace agente
+}  // namespace rede

@@ -1,4 +1,4 @@
-#include "agente/ligacao/conexao.hpp"
+#include "rede/websocket.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +13,20 @@
 namespace {
 
 using namespace std::chrono_literals;
-using agente::Conexao;
-using agente::FechamentoRecebido;
 using nucleo::Contexto;
 using plataforma::FalhaRede;
+using rede::Conexao;
+using rede::FechamentoRecebido;
 using teste::Fechamento;
 using teste::ServidorWS;
 using teste::SessaoServidor;
 
-agente::TemposConexao temposCurtos() {
+rede::TemposConexao temposCurtos() {
     return {.abertura = 2s, .escrita = 2s, .intervaloPing = 100ms, .prazoPong = 300ms};
 }
 
-std::shared_ptr<Conexao> discar(const std::string& url, agente::TemposConexao t = temposCurtos()) {
-    auto c = Conexao::discar(Contexto::fundo(), url, t);
+std::shared_ptr<rede::Conexao> discar(const std::string& url, rede::TemposConexao t = temposCurtos()) {
+    auto c = rede::Conexao::discar(Contexto::fundo(), url, t);
     EXPECT_TRUE(c) << (c ? "" : c.error().mensagem());
     return c ? *c : nullptr;
 }
@@ -133,7 +133,7 @@ TEST(Conexao, FechamentoDoServidorRespondidoComMesmoStatusEMotivo) {
         ASSERT_TRUE(c);
         auto m = c->ler(Contexto::fundo());
         ASSERT_FALSE(m);
-        const auto* recebido = m.error().procurar<FechamentoRecebido>();
+        const auto* recebido = m.error().procurar<rede::FechamentoRecebido>();
         ASSERT_NE(recebido, nullptr) << f.status;
         EXPECT_EQ(recebido->status, f.status);
         EXPECT_EQ(recebido->motivo, f.motivo);
@@ -272,20 +272,21 @@ TEST(Conexao, FalhasAoDiscar) {
             ServidorWS s([](SessaoServidor&) {});
             url = s.url();
         }
-        auto r = Conexao::discar(Contexto::fundo(), url, temposCurtos());
+        auto r = rede::Conexao::discar(Contexto::fundo(), url, temposCurtos());
         ASSERT_FALSE(r);
         ASSERT_NE(tipo(r.error()), nullptr) << r.error().mensagem();
         EXPECT_EQ(*tipo(r.error()), FalhaRede::conexaoRecusada);
     }
     {
-        auto r = Conexao::discar(Contexto::fundo(), "ws://nao-existe.invalid:8080/agente", temposCurtos());
+        auto r =
+            rede::Conexao::discar(Contexto::fundo(), "ws://nao-existe.invalid:8080/agente", temposCurtos());
         ASSERT_FALSE(r);
         ASSERT_NE(tipo(r.error()), nullptr) << r.error().mensagem();
         EXPECT_EQ(*tipo(r.error()), FalhaRede::nomeNaoEncontrado);
     }
     for (int status : {404, 401, 200}) {
         ServidorWS s([](SessaoServidor&) {}, {.statusHTTP = status});
-        auto r = Conexao::discar(Contexto::fundo(), s.url(), temposCurtos());
+        auto r = rede::Conexao::discar(Contexto::fundo(), s.url(), temposCurtos());
         ASSERT_FALSE(r);
         EXPECT_NE(r.error().mensagem().find("status code 101"), std::string::npos) << r.error().mensagem();
         EXPECT_NE(r.error().mensagem().find(std::to_string(status)), std::string::npos)
@@ -295,7 +296,7 @@ TEST(Conexao, FalhasAoDiscar) {
         ServidorWS s([](SessaoServidor&) {}, {.mudo = true});
         auto t = temposCurtos();
         t.abertura = 300ms;
-        auto r = Conexao::discar(Contexto::fundo(), s.url(), t);
+        auto r = rede::Conexao::discar(Contexto::fundo(), s.url(), t);
         ASSERT_FALSE(r);
         ASSERT_NE(tipo(r.error()), nullptr) << r.error().mensagem();
         EXPECT_EQ(*tipo(r.error()), FalhaRede::tempoEsgotado);
@@ -303,7 +304,7 @@ TEST(Conexao, FalhasAoDiscar) {
     {
         ServidorWS s([](SessaoServidor&) {}, {.mudo = true});
         auto [ctx, cancelar] = Contexto::comPrazo(Contexto::fundo(), 200ms);
-        auto r = Conexao::discar(ctx, s.url(), temposCurtos());
+        auto r = rede::Conexao::discar(ctx, s.url(), temposCurtos());
         ASSERT_FALSE(r);
         EXPECT_TRUE(r.error().contem(nucleo::errPrazoExcedido())) << r.error().mensagem();
     }
