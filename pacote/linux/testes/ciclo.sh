@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs, removes and purges the package in a throw-away root with no systemd running: dpkg --root,
-# its maintainer scripts run outside a chroot with DPKG_ROOT naming that root (the form Debian's tools
-# use to install into another root). The installation enables the unit there with systemctl --root; a
-# removal disables it, takes the unit copy that servico-instalar wrote for the packaged executable,
-# and keeps the data folder with the station file and the computer's key; a purge deletes them and the
-# autostart entry.
+# Installs, reinstalls, removes and purges the package in a throw-away root with no systemd running:
+# dpkg --root, its maintainer scripts run outside a chroot with DPKG_ROOT naming that root (the form
+# Debian's tools use to install into another root). The installation enables the unit there with
+# systemctl --root, and an installation over it keeps it enabled; a removal disables it, takes the unit
+# copy that servico-instalar wrote for the packaged executable, and keeps the data folder with the
+# station file and the computer's key; a purge deletes them and the autostart entry.
 # Usage: ciclo.sh PACOTE.deb
 set -euo pipefail
 
@@ -35,6 +35,11 @@ dpkg_raiz -i "$pacote"
 [ -x "$raiz/usr/bin/vestrio" ] || falha "sem /usr/bin/vestrio"
 [ "$(readlink "$habilitada")" = "/lib/systemd/system/$unidade" ] || falha "a unidade não foi habilitada"
 grep -q "o systemd não está em execução aqui" "$raiz/saida.txt" || falha "o postinst não avisou: $(cat "$raiz/saida.txt")"
+
+# Installing again (an upgrade's path through prerm and postinst) keeps the unit enabled.
+dpkg_raiz -i "$pacote"
+[ "$(estado)" = "install ok installed" ] || falha "estado depois de reinstalar: $(estado)"
+[ "$(readlink "$habilitada")" = "/lib/systemd/system/$unidade" ] || falha "a reinstalação desabilitou a unidade"
 
 # What the station writes while it runs, and the unit servico-instalar writes from /usr/bin/vestrio.
 mkdir -p "$raiz$dados"
