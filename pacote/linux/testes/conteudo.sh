@@ -36,16 +36,21 @@ $(diff <(echo "$esperados") <(echo "$achados"))"
 [ -n "$(campo Description)" ] || falha "sem Description"
 [ "$(dpkg-deb -I "$pacote" conffiles)" = /etc/xdg/autostart/vestrio-bandeja.desktop ] || falha "conffiles"
 
-# Each library the executable needs belongs to a package named in Depends.
+# Each library the executable needs belongs to a package named in Depends. dpkg knows a library by the
+# path its package ships, under /usr or not (merged /usr): both are asked, in one query.
 dpkg-deb -x "$pacote" "$raiz"
 depende="$(campo Depends)"
+arquivos=()
 for biblioteca in $(objdump -p "$raiz/usr/bin/vestrio" | awk '$1 == "NEEDED" {print $2}'); do
-    # dpkg knows a library by the path its package ships, under /usr or not (merged /usr).
-    arquivo="$(readlink -f "$(ldconfig -p | awk -v b="$biblioteca" '$1 == b {print $NF; exit}')")"
-    dono="$({ dpkg -S "$arquivo" || dpkg -S "${arquivo#/usr}"; } 2>/dev/null | head -1 | cut -d: -f1)"
-    [ -n "$dono" ] || falha "nenhum pacote instalado traz $biblioteca"
+    arquivos+=("$(readlink -f "$(ldconfig -p | awk -v b="$biblioteca" '$1 == b {print $NF; exit}')")")
+done
+dpkg -S "${arquivos[@]}" "${arquivos[@]#/usr}" >"$raiz/donos.txt" 2>/dev/null || true
+for arquivo in "${arquivos[@]}"; do
+    dono="$(awk -F': ' -v a="$arquivo" -v b="${arquivo#/usr}" '$2 == a || $2 == b {print $1; exit}' \
+        "$raiz/donos.txt" | cut -d: -f1)"
+    [ -n "$dono" ] || falha "nenhum pacote instalado traz $arquivo"
     [[ ", $depende," == *", $dono "* || ", $depende," == *", $dono,"* ]] ||
-        falha "$biblioteca é do pacote $dono, que não está em Depends: $depende"
+        falha "$arquivo é do pacote $dono, que não está em Depends: $depende"
 done
 ! readelf -S "$raiz/usr/bin/vestrio" | grep -q '\.symtab' || falha "o executável não foi despido dos símbolos"
 
