@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The station's figures in one table: capture request to reply on the wire, raw record to PNG, the
 # fingerprint engine's extraction and matching, the local API's throughput, the idle service's memory and
-# CPU, the executables' sizes on both platforms, and the Debian package's size, build time and its unit's
-# exposure. Builds the release and Windows presets first; takes about ten minutes, most of it in the
-# engine's benchmark over the real image sets and the idle minute.
+# CPU, the executables' sizes on both platforms, the Debian package's size, build time and its unit's
+# exposure, and the Windows package's size and its silent install and removal times under Wine. Builds
+# the release and Windows presets first; takes about ten minutes, most of it in the engine's benchmark
+# over the real image sets and the idle minute.
 # Figures depend on the machine's load: run it on an otherwise idle machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/instalar-dependencias.sh >/dev/null
 cmake --preset linux-release >/dev/null && cmake --build --preset linux-release >/dev/null
-cmake --preset windows >/dev/null && cmake --build --preset windows --target vestrio >/dev/null
+cmake --preset windows >/dev/null && cmake --build --preset windows --target vestrio pacote >/dev/null
 r=build/linux-release
 t=$(mktemp -d)
 trap 'rm -rf "$t"' EXIT
@@ -34,11 +35,14 @@ inicio=$(date +%s%N)
 cmake --build --preset linux-release --target pacote >/dev/null
 echo $(( ($(date +%s%N) - inicio) / 1000000 )) >"$t/montagem.txt"
 bash pacote/linux/testes/unidade.sh "$pacote" >"$t/unidade.txt" 2>/dev/null
+msi=build/windows/pacote/Vestrio-$(sed -n 's/^project(Vestrio VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-x64.msi
+echo "medindo: instalação e remoção do MSI no Wine..." >&2
+bash bench/pacote/msi_wine.sh "$msi" >"$t/msi.txt"
 
-python3 - "$t" "$r/src/agente/vestrio" build/windows/src/agente/Vestrio.exe "$pacote" <<'FIM'
+python3 - "$t" "$r/src/agente/vestrio" build/windows/src/agente/Vestrio.exe "$pacote" "$msi" <<'FIM'
 import json, os, re, statistics, sys
 
-pasta, linux, windows, pacote = sys.argv[1:]
+pasta, linux, windows, pacote, msi = sys.argv[1:]
 def bench(nome):
     return json.load(open(os.path.join(pasta, nome)))["benchmarks"]
 def texto(nome):
@@ -109,6 +113,11 @@ linha("pacote Debian: montagem a partir do executável pronto", f"{int(texto('mo
 exposicao = re.search(r"exposure level for \S+: ([\d.]+) (\w+)", texto("unidade.txt"))
 linha("unidade systemd do pacote: exposição (systemd-analyze security)",
       f"{exposicao.group(1)} {exposicao.group(2)}", "≤ 4.0 (OK)")
+linha(f"tamanho do pacote {os.path.basename(msi)} (assinado)", f"{os.path.getsize(msi) / 1e6:.1f} MB")
+instalacao = texto("msi.txt")
+linha("MSI no Wine: instalação silenciosa (com o serviço iniciado)",
+      re.search(r"instalação: ([\d.]+ s)", instalacao).group(1))
+linha("MSI no Wine: remoção silenciosa com LIMPAR=1", re.search(r"remoção: ([\d.]+ s)", instalacao).group(1))
 
 largura = [max(len(l[i]) for l in linhas) for i in range(3)]
 print(f"{'figura':<{largura[0]}}  {'valor':<{largura[1]}}  meta")

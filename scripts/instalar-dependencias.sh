@@ -10,7 +10,7 @@ pacotes=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-16 libclang-rt-16-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
-  wine wine64 libgnutls30 openssl
+  wine wine64 libgnutls30 openssl msitools wixl osslsigncode
   python3 xvfb xauth xdotool imagemagick trayer curl
   chromium fonts-dejavu-core
   lintian

@@ -19,6 +19,7 @@ struct ArquivoInexistente {};
 enum class Protecao {
     arquivoPosto,    // owner Administrators; full access for the system and administrators only
     pastaDados,      // owner Administrators; users may read and list; inherited by what it holds
+    pastaPrograma,   // the same as pastaDados: the program's folder, only administrators write there
     arquivoPessoal,  // the user who writes it, and no one else (mode 0600 on Linux)
 };
 

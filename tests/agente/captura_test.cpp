@@ -14,6 +14,7 @@
 using agente::capturarParaTeste;
 using agente::capturarPNG;
 using agente::capturarPNGCtx;
+using agente::Foco;
 using nucleo::Contexto;
 using Chamadas = std::vector<std::string>;
 using namespace std::chrono_literals;
@@ -48,7 +49,7 @@ teste::Roteiro comAmostra(std::vector<std::uint8_t> bir) {
 
 TEST(CapturarPNGCtx, DevolvePNGEDPISemArredondar) {
     const auto& wbf = teste::wbfFalso(comAmostra(registroEmCentimetros()));
-    auto r = capturarPNGCtx(Contexto::fundo(), wbf);
+    auto r = capturarPNGCtx(Contexto::fundo(), Foco::janela, wbf);
     ASSERT_TRUE(r.has_value()) << r.error().mensagem();
     EXPECT_DOUBLE_EQ(r->DPI, 197 * 2.54);
     auto volta = plataforma::decodificarPNG(r->PNG);
@@ -60,14 +61,15 @@ TEST(CapturarPNGCtx, DevolvePNGEDPISemArredondar) {
 TEST(CapturarPNGCtx, Falhas) {
     teste::Roteiro falhaWBF;
     falhaWBF.abrir = static_cast<std::int32_t>(0x80070005);
-    auto r = capturarPNGCtx(Contexto::fundo(), teste::wbfFalso(falhaWBF));
+    auto r = capturarPNGCtx(Contexto::fundo(), Foco::janela, teste::wbfFalso(falhaWBF));
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(
         r.error().mensagem(),
         "WinBioOpenSession falhou (HRESULT 0x80070005): abra o conector como Administrador (a imagem pura do "
         "dedo só é liberada para administrador)");
 
-    r = capturarPNGCtx(Contexto::fundo(), teste::wbfFalso(comAmostra(std::vector<std::uint8_t>(10))));
+    r = capturarPNGCtx(Contexto::fundo(), Foco::janela,
+                       teste::wbfFalso(comAmostra(std::vector<std::uint8_t>(10))));
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().mensagem(),
               "leitor #3: imagem não decodificada: BIR com 10 bytes, menor que o cabeçalho (32)");
@@ -77,9 +79,9 @@ TEST(CapturarPNGCtx, Falhas) {
 
 TEST(CapturarPNG, FalhaDeDecodificacaoLiberaOLeitor) {
     const auto& wbf = teste::wbfFalso(comAmostra(std::vector<std::uint8_t>(10)));
-    EXPECT_FALSE(capturarPNG(wbf).has_value());
+    EXPECT_FALSE(capturarPNG(Foco::janela, wbf).has_value());
     teste::wbfFalso(comAmostra(plataforma::montarRegistroBIR(imagemEmDegraus(), 500)));
-    auto r = capturarParaTeste(Contexto::fundo(), wbf);
+    auto r = capturarParaTeste(Contexto::fundo(), Foco::janela, wbf);
     ASSERT_TRUE(r.has_value()) << r.error().mensagem();
     EXPECT_EQ(r->DPI, 500.0);
 }
@@ -88,10 +90,10 @@ TEST(CapturarParaTeste, LeitorOcupadoRespondeNaHora) {
     teste::Roteiro r;
     r.esperarCancelamento = true;
     const auto& wbf = teste::wbfFalso(r);
-    auto doServidor = std::async(std::launch::async, [&] { return capturarPNG(wbf); });
+    auto doServidor = std::async(std::launch::async, [&] { return capturarPNG(Foco::janela, wbf); });
     teste::esperarCaptura();
 
-    auto teste1 = capturarParaTeste(Contexto::fundo(), wbf);
+    auto teste1 = capturarParaTeste(Contexto::fundo(), Foco::janela, wbf);
     ASSERT_FALSE(teste1.has_value());
     EXPECT_TRUE(teste1.error() == agente::errLeitorOcupado());
     EXPECT_EQ(teste1.error().mensagem(),
@@ -109,9 +111,9 @@ TEST(CapturarPNG, SegundaCapturaEsperaAPrimeira) {
     teste::Roteiro r;
     r.esperarCancelamento = true;
     const auto& wbf = teste::wbfFalso(r);
-    auto primeira = std::async(std::launch::async, [&] { return capturarPNG(wbf); });
+    auto primeira = std::async(std::launch::async, [&] { return capturarPNG(Foco::janela, wbf); });
     teste::esperarCaptura();
-    auto segunda = std::async(std::launch::async, [&] { return capturarPNG(wbf); });
+    auto segunda = std::async(std::launch::async, [&] { return capturarPNG(Foco::janela, wbf); });
     EXPECT_EQ(segunda.wait_for(200ms), std::future_status::timeout);
     EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "CaptureSample"}));
 

@@ -11,6 +11,7 @@ using agente::capturarBIR;
 using agente::dicaHRESULT;
 using agente::dicaHRESULTDeErro;
 using agente::erroHRESULT;
+using agente::Foco;
 using agente::listarLeitores;
 using nucleo::Contexto;
 using Chamadas = std::vector<std::string>;
@@ -33,13 +34,6 @@ const std::string kDicaOcupado =
     "leitor ocupado por outro programa (Windows Hello, outro conector, programa de ponto): feche-o ou "
     "desplugue "
     "e plugue o leitor";
-
-// Runs a test in the service role and leaves the flag as it found it.
-struct ModoServico {
-    explicit ModoServico(bool v) : antes(agente::modoServico.exchange(v)) {}
-    ~ModoServico() { agente::modoServico = antes; }
-    bool antes;
-};
 
 }  // namespace
 
@@ -135,13 +129,12 @@ TEST(ListarLeitores, FalhaDoWBF) {
 }
 
 TEST(CapturarBIR, SucessoForaDoServicoSemFoco) {
-    ModoServico modo(false);
     teste::Roteiro r;
     r.amostra = {1, 2, 3, 4, 5};
     r.unidadeCapturada = 3;
     r.capturar = 2;  // success codes above zero count as success
     r.abrir = 1;
-    auto a = capturarBIR(Contexto::fundo(), teste::wbfFalso(r));
+    auto a = capturarBIR(Contexto::fundo(), Foco::janela, teste::wbfFalso(r));
     ASSERT_TRUE(a.has_value()) << a.error().mensagem();
     EXPECT_EQ(a->BIR, r.amostra);
     EXPECT_EQ(a->Unidade, 3u);
@@ -149,11 +142,10 @@ TEST(CapturarBIR, SucessoForaDoServicoSemFoco) {
 }
 
 TEST(CapturarBIR, NoServicoTomaEDevolveOFoco) {
-    ModoServico modo(true);
     teste::Roteiro r;
     r.amostra = {9};
     r.foco = 1;
-    auto a = capturarBIR(Contexto::fundo(), teste::wbfFalso(r));
+    auto a = capturarBIR(Contexto::fundo(), Foco::servico, teste::wbfFalso(r));
     ASSERT_TRUE(a.has_value()) << a.error().mensagem();
     EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "AcquireFocus", "CaptureSample", "Free",
                                            "ReleaseFocus", "CloseSession"}));
@@ -162,7 +154,7 @@ TEST(CapturarBIR, NoServicoTomaEDevolveOFoco) {
 TEST(CapturarBIR, Falhas) {
     struct Caso {
         const char* nome;
-        bool servico;
+        Foco foco;
         teste::Roteiro roteiro;
         std::string mensagem;
         Chamadas esperadas;
@@ -174,19 +166,19 @@ TEST(CapturarBIR, Falhas) {
     };
     const Caso casos[] = {
         {"sessão sem direitos",
-         false,
+         Foco::janela,
          roteiro([](teste::Roteiro& r) { r.abrir = static_cast<std::int32_t>(0x80070005); }),
          "WinBioOpenSession falhou (HRESULT 0x80070005): abra o conector como Administrador (a imagem pura "
          "do "
          "dedo só é liberada para administrador)",
          {"OpenSession"}},
         {"foco recusado",
-         true,
+         Foco::servico,
          roteiro([](teste::Roteiro& r) { r.foco = static_cast<std::int32_t>(0x80098010); }),
          "WinBioAcquireFocus falhou (HRESULT 0x80098010): " + kDicaOcupado,
          {"OpenSession", "AcquireFocus", "CloseSession"}},
         {"captura ruim com motivo 7",
-         true,
+         Foco::servico,
          roteiro([](teste::Roteiro& r) {
              r.capturar = static_cast<std::int32_t>(0x80098008);
              r.motivo = 7;
@@ -195,7 +187,7 @@ TEST(CapturarBIR, Falhas) {
          "encoste o dedo de novo, parado e sem arrastar",
          {"OpenSession", "AcquireFocus", "CaptureSample", "ReleaseFocus", "CloseSession"}},
         {"captura ruim com motivo 0x1A",
-         false,
+         Foco::janela,
          roteiro([](teste::Roteiro& r) {
              r.capturar = static_cast<std::int32_t>(0x80098008);
              r.motivo = 0x1A;
@@ -203,19 +195,18 @@ TEST(CapturarBIR, Falhas) {
          "captura ruim (motivo WBF 0x1A): WinBioCaptureSample falhou (HRESULT 0x80098008): " + kDicaRuim,
          {"OpenSession", "CaptureSample", "CloseSession"}},
         {"leitor ocupado",
-         false,
+         Foco::janela,
          roteiro([](teste::Roteiro& r) { r.capturar = static_cast<std::int32_t>(0x80098010); }),
          "WinBioCaptureSample falhou (HRESULT 0x80098010): " + kDicaOcupado,
          {"OpenSession", "CaptureSample", "CloseSession"}},
         {"falha sem dica",
-         false,
+         Foco::janela,
          roteiro([](teste::Roteiro& r) { r.capturar = static_cast<std::int32_t>(0x80004005); }),
          "WinBioCaptureSample falhou (HRESULT 0x80004005)",
          {"OpenSession", "CaptureSample", "CloseSession"}},
     };
     for (const Caso& c : casos) {
-        ModoServico modo(c.servico);
-        auto a = capturarBIR(Contexto::fundo(), teste::wbfFalso(c.roteiro));
+        auto a = capturarBIR(Contexto::fundo(), c.foco, teste::wbfFalso(c.roteiro));
         ASSERT_FALSE(a.has_value()) << c.nome;
         EXPECT_EQ(a.error().mensagem(), c.mensagem) << c.nome;
         EXPECT_EQ(teste::chamadas(), c.esperadas) << c.nome;
@@ -223,11 +214,10 @@ TEST(CapturarBIR, Falhas) {
 }
 
 TEST(CapturarBIR, CapturaRuimGuardaACausa) {
-    ModoServico modo(false);
     teste::Roteiro r;
     r.capturar = static_cast<std::int32_t>(0x80098008);
     r.motivo = 7;
-    auto a = capturarBIR(Contexto::fundo(), teste::wbfFalso(r));
+    auto a = capturarBIR(Contexto::fundo(), Foco::janela, teste::wbfFalso(r));
     ASSERT_FALSE(a.has_value());
     const auto* carga = a.error().procurar<agente::ErroWinBio>();
     ASSERT_NE(carga, nullptr);
@@ -237,8 +227,7 @@ TEST(CapturarBIR, CapturaRuimGuardaACausa) {
 }
 
 TEST(CapturarBIR, ContextoQueTerminaCancelaACaptura) {
-    for (bool servico : {false, true}) {
-        ModoServico modo(servico);
+    for (const Foco foco : {Foco::janela, Foco::servico}) {
         teste::Roteiro r;
         r.esperarCancelamento = true;
         const auto& wbf = teste::wbfFalso(r);
@@ -247,11 +236,11 @@ TEST(CapturarBIR, ContextoQueTerminaCancelaACaptura) {
             teste::esperarCaptura();
             cancelar();
         });
-        auto a = capturarBIR(ctx, wbf);
+        auto a = capturarBIR(ctx, foco, wbf);
         t.join();
         ASSERT_FALSE(a.has_value());
         EXPECT_EQ(a.error().mensagem(), "WinBioCaptureSample falhou (HRESULT 0x80098004): " + kDicaCancelada);
-        const Chamadas esperadas = servico
+        const Chamadas esperadas = foco == Foco::servico
                                        ? Chamadas{"OpenSession", "AcquireFocus", "CaptureSample",
                                                   "Cancel",      "ReleaseFocus", "CloseSession"}
                                        : Chamadas{"OpenSession", "CaptureSample", "Cancel", "CloseSession"};
@@ -260,11 +249,10 @@ TEST(CapturarBIR, ContextoQueTerminaCancelaACaptura) {
 }
 
 TEST(CapturarBIR, ContextoQueTerminaDepoisNaoTocaNaSessao) {
-    ModoServico modo(false);
     teste::Roteiro r;
     r.amostra = {1};
     auto [ctx, cancelar] = Contexto::comCancelamento(Contexto::fundo());
-    auto a = capturarBIR(ctx, teste::wbfFalso(r));
+    auto a = capturarBIR(ctx, Foco::janela, teste::wbfFalso(r));
     cancelar();
     ASSERT_TRUE(a.has_value());
     EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "CaptureSample", "Free", "CloseSession"}));

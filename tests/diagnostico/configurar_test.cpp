@@ -135,3 +135,51 @@ TEST_F(Configurar, OpcaoSemValor) {
               "(prefira "
               "digitar quando perguntado)\n  -url string\n    \tws://host:porta ou wss://host[/caminho]\n");
 }
+
+// The installer's address alone: no prompt, configurar's rules and message, the stored token kept only
+// while the address stays the same.
+struct CasoGravarServidor {
+    const char* nome;
+    std::string urlAntes;  // empty: no station file before
+    std::string urlDada;
+    bool aceita;
+    std::string urlDepois;
+    std::string tokenDepois;
+};
+
+class GravarServidor : public ::testing::TestWithParam<CasoGravarServidor> {
+  protected:
+    apoio::PastaTemporaria pasta;
+    apoio::AmbienteTemporario programData{"ProgramData", plataforma::textoCaminho(pasta.caminho())};
+};
+
+TEST_P(GravarServidor, GravaSoOEnderecoValido) {
+    const CasoGravarServidor& c = GetParam();
+    if (!c.urlAntes.empty()) {
+        ASSERT_TRUE(
+            agente::salvarConfigPosto(agente::caminhoConfigPosto(), c.urlAntes, "tok-antigo").has_value());
+    }
+    const auto r = agente::gravarServidor(c.urlDada);
+    ASSERT_EQ(r.has_value(), c.aceita);
+    if (!c.aceita) {
+        EXPECT_EQ(r.error().mensagem(), hub::normalizarURL(c.urlDada).error().mensagem() +
+                                            " — a URL começa com ws:// ou wss:// (não http://)");
+    }
+    const auto depois = agente::lerConfigPosto(agente::caminhoConfigPosto());
+    ASSERT_TRUE(depois.has_value());
+    EXPECT_EQ(depois->url, c.urlDepois);
+    EXPECT_EQ(depois->token, c.tokenDepois);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, GravarServidor,
+    ::testing::Values(
+        CasoGravarServidor{"SemArquivo", "", "wss://a.exemplo/agente", true, "wss://a.exemplo/agente", ""},
+        CasoGravarServidor{"MesmoEnderecoMantemToken", "wss://a.exemplo/agente", "wss://a.exemplo/agente",
+                           true, "wss://a.exemplo/agente", "tok-antigo"},
+        CasoGravarServidor{"OutroEnderecoDescartaToken", "wss://a.exemplo/agente", "wss://b.exemplo", true,
+                           "wss://b.exemplo", ""},
+        CasoGravarServidor{"FtpRecusadoNadaMuda", "wss://a.exemplo/agente", "ftp://x", false,
+                           "wss://a.exemplo/agente", "tok-antigo"},
+        CasoGravarServidor{"FtpSemArquivoNaoCria", "", "ftp://x", false, "", ""}),
+    [](const ::testing::TestParamInfo<CasoGravarServidor>& i) { return std::string(i.param.nome); });

@@ -119,7 +119,7 @@ TEST(VerificarLeituraTeste, BoaLeituraContaAsMinucias) {
     ASSERT_TRUE(modelo.has_value()) << modelo.error().mensagem();
     ASSERT_GE(modelo->Minucias.size(), 12u);
 
-    const auto v = agente::verificarLeituraTeste(teste::wbfFalso(comAmostra(*img)));
+    const auto v = agente::verificarLeituraTeste(agente::Foco::janela, teste::wbfFalso(comAmostra(*img)));
     EXPECT_EQ(v.Nome, "Leitura de teste");
     EXPECT_TRUE(v.OK) << v.Detalhe;
     EXPECT_EQ(v.Detalhe,
@@ -128,7 +128,7 @@ TEST(VerificarLeituraTeste, BoaLeituraContaAsMinucias) {
 
 TEST(VerificarLeituraTeste, ImagemSemDigitalPedeParaLimparOLeitor) {
     plataforma::ImagemCinza liso{300, 300, std::vector<std::uint8_t>(300 * 300, 200)};
-    const auto v = agente::verificarLeituraTeste(teste::wbfFalso(comAmostra(liso)));
+    const auto v = agente::verificarLeituraTeste(agente::Foco::janela, teste::wbfFalso(comAmostra(liso)));
     EXPECT_FALSE(v.OK);
     const auto esperado = motor::extrairCinza(300, 300, liso.pixels, 500);
     ASSERT_FALSE(esperado.has_value());
@@ -142,7 +142,7 @@ TEST(VerificarLeituraTeste, ImagemSemDigitalPedeParaLimparOLeitor) {
 TEST(VerificarLeituraTeste, FalhaDaCapturaTrazADica) {
     teste::Roteiro r;
     r.abrir = static_cast<std::int32_t>(0x80070005u);
-    const auto v = agente::verificarLeituraTeste(teste::wbfFalso(r));
+    const auto v = agente::verificarLeituraTeste(agente::Foco::janela, teste::wbfFalso(r));
     EXPECT_FALSE(v.OK);
     EXPECT_EQ(v.Detalhe, "WinBioOpenSession falhou (HRESULT 0x80070005): " + kDicaAcesso);
     EXPECT_EQ(v.Solucao, kDicaAcesso);
@@ -151,7 +151,7 @@ TEST(VerificarLeituraTeste, FalhaDaCapturaTrazADica) {
 TEST(VerificarLeituraTeste, SemDedoNoPrazo) {
     teste::Roteiro r;
     r.esperarCancelamento = true;  // the capture ends only when cancelled, with a capture error
-    const auto v = agente::verificarLeituraTeste(teste::wbfFalso(r), 1s);
+    const auto v = agente::verificarLeituraTeste(agente::Foco::janela, teste::wbfFalso(r), 1s);
     EXPECT_FALSE(v.OK);
     EXPECT_EQ(v.Detalhe, "nenhum dedo encostado em 1 segundos");
     EXPECT_EQ(v.Solucao, "clique em Testar leitura e encoste o dedo logo em seguida");
@@ -163,11 +163,11 @@ TEST(VerificarLeituraTeste, LeitorOcupadoFalhaNaHora) {
     r.esperarCancelamento = true;
     const auto& wbf = teste::wbfFalso(r);
     auto [ctx, cancelar] = nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo());
-    auto doServidor =
-        std::async(std::launch::async, [&, c = ctx] { return agente::capturarParaTeste(c, wbf); });
+    auto doServidor = std::async(
+        std::launch::async, [&, c = ctx] { return agente::capturarParaTeste(c, agente::Foco::janela, wbf); });
     teste::esperarCaptura();
 
-    const auto v = agente::verificarLeituraTeste(wbf);
+    const auto v = agente::verificarLeituraTeste(agente::Foco::janela, wbf);
     cancelar();
     doServidor.get();
     EXPECT_FALSE(v.OK);

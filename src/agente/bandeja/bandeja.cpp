@@ -44,8 +44,7 @@ void Bandeja::pronta() {
     icone_.adicionarItem(tituloJanela, false, nullptr);
     status_ = icone_.adicionarItem("Iniciando...", false, nullptr);
     icone_.adicionarSeparador();
-    icone_.adicionarItem("Abrir painel (status, teste e diagnóstico)", true,
-                         [this] { clicar(Clique::AbrirPainel); });
+    icone_.adicionarItem("Abrir painel (status, teste e diagnóstico)", true, [this] { pedirPainel(); });
     icone_.adicionarItem("Abrir registro (log)", true, [this] { clicar(Clique::AbrirRegistro); });
     icone_.adicionarSeparador();
     icone_.adicionarItem("Fechar ícone (o conector continua funcionando)", true,
@@ -119,6 +118,10 @@ void Bandeja::parar() {
     sinal_.notify_all();
     if (tarefaCliques_.joinable()) tarefaCliques_.join();
     if (tarefaAcompanhar_.joinable()) tarefaAcompanhar_.join();
+}
+
+void Bandeja::pedirPainel() {
+    clicar(Clique::AbrirPainel);
 }
 
 void Bandeja::clicar(Clique clique) {

@@ -63,6 +63,8 @@ class Bandeja {
     void atualizar();
     // Icon (reloaded only when the colour changes), tooltip and status item for a state.
     void aplicar(const Estado& estado);
+    // Opens the browser panel from the click-handling task, as the menu item does.
+    void pedirPainel();
     // Starts the browser panel the first time (callers that come meanwhile wait for it; a failed start
     // is not tried again) and opens it in the browser, or logs why it could not start.
     void abrirPainel();

@@ -1,12 +1,15 @@
 #include "agente/bandeja/executar_bandeja.hpp"
 
+#include <thread>
+
 #include "agente/produto.hpp"
+#include "plataforma/chamado.hpp"
 #include "plataforma/icone_bandeja.hpp"
 #include "plataforma/instancia_unica.hpp"
 
 namespace agente {
 
-nucleo::Status executarBandeja(plataforma::Processo& processo, ServicoLocal servico) {
+nucleo::Status executarBandeja(plataforma::Processo& processo, ServicoLocal servico, AoIniciar aoIniciar) {
     const plataforma::InstanciaUnica instancia(nomeInstanciaBandeja);
     if (!instancia.unica()) {
         processo.mensagem(
@@ -17,10 +20,26 @@ nucleo::Status executarBandeja(plataforma::Processo& processo, ServicoLocal serv
     }
     const auto icone = plataforma::novoIconeBandeja();
     Bandeja bandeja(*icone, std::move(servico), acoesDoSistema());
-    auto rodou = icone->rodar([&bandeja] { bandeja.pronta(); });
+    plataforma::Chamado chamado(nomeChamadoPainel);
+    std::thread ouvinte;
+    auto rodou = icone->rodar([&] {
+        bandeja.pronta();
+        if (aoIniciar == AoIniciar::AbrirPainel) bandeja.pedirPainel();
+        ouvinte = std::thread([&] {
+            while (chamado.esperar())
+                bandeja.pedirPainel();
+        });
+    });
     // The tasks still use the icon: they end before it goes away.
+    chamado.encerrar();
+    if (ouvinte.joinable()) ouvinte.join();
     bandeja.parar();
     return rodou;
+}
+
+nucleo::Status abrirPainelPelaBandeja(plataforma::Processo& processo, ServicoLocal servico) {
+    if (plataforma::chamar(nomeChamadoPainel)) return {};
+    return executarBandeja(processo, std::move(servico), AoIniciar::AbrirPainel);
 }
 
 }  // namespace agente

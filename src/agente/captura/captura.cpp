@@ -20,21 +20,21 @@ const nucleo::Erro& errLeitorOcupado() {
     return e;
 }
 
-nucleo::Resultado<PNGCapturado> capturarPNG(const plataforma::FuncoesWinBio& wbf) {
+nucleo::Resultado<PNGCapturado> capturarPNG(Foco foco, const plataforma::FuncoesWinBio& wbf) {
     std::lock_guard<std::mutex> vez(muCaptura);
-    return capturarPNGCtx(nucleo::Contexto::fundo(), wbf);
+    return capturarPNGCtx(nucleo::Contexto::fundo(), foco, wbf);
 }
 
-nucleo::Resultado<PNGCapturado> capturarParaTeste(const nucleo::Contexto& ctx,
+nucleo::Resultado<PNGCapturado> capturarParaTeste(const nucleo::Contexto& ctx, Foco foco,
                                                   const plataforma::FuncoesWinBio& wbf) {
     std::unique_lock<std::mutex> vez(muCaptura, std::try_to_lock);
     if (!vez.owns_lock()) return nucleo::falha(errLeitorOcupado());
-    return capturarPNGCtx(ctx, wbf);
+    return capturarPNGCtx(ctx, foco, wbf);
 }
 
-nucleo::Resultado<PNGCapturado> capturarPNGCtx(const nucleo::Contexto& ctx,
+nucleo::Resultado<PNGCapturado> capturarPNGCtx(const nucleo::Contexto& ctx, Foco foco,
                                                const plataforma::FuncoesWinBio& wbf) {
-    auto amostra = capturarBIR(ctx, wbf);
+    auto amostra = capturarBIR(ctx, foco, wbf);
     if (!amostra) return nucleo::falha(amostra.error());
     auto captura = decodificarBIR(amostra->BIR);
     if (!captura)

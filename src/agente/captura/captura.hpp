@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "agente/captura/winbio.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/erro.hpp"
 #include "plataforma/winbio.hpp"
@@ -26,14 +27,16 @@ const nucleo::Erro& errLeitorOcupado();
 
 // Waits for the lock as long as needed, then captures with a context that never ends.
 nucleo::Resultado<PNGCapturado> capturarPNG(
-    const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+    Foco foco, const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
 
 // The busy error at once when the lock is held; otherwise captures under `ctx`.
 nucleo::Resultado<PNGCapturado> capturarParaTeste(
-    const nucleo::Contexto& ctx, const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+    const nucleo::Contexto& ctx, Foco foco,
+    const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
 
 // Capture, decoding and encoding. The caller holds the lock.
 nucleo::Resultado<PNGCapturado> capturarPNGCtx(
-    const nucleo::Contexto& ctx, const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+    const nucleo::Contexto& ctx, Foco foco,
+    const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
 
 }  // namespace agente

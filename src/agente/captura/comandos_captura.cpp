@@ -47,7 +47,7 @@ nucleo::Status comandoCapturar(const std::vector<std::string>& args, std::ostrea
     saida << "Encoste o dedo no leitor..." << std::endl;
 
     // This command runs in a process of its own: no capture lock.
-    auto amostra = capturarBIR(nucleo::Contexto::fundo(), wbf);
+    auto amostra = capturarBIR(nucleo::Contexto::fundo(), Foco::janela, wbf);
     if (!amostra) return nucleo::falha(amostra.error());
 
     const std::string bruto = nomeDoBruto(caminhoPNG);

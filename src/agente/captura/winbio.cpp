@@ -9,8 +9,6 @@
 namespace agente {
 namespace wbf = plataforma::wbf;
 
-std::atomic<bool> modoServico{false};
-
 namespace {
 
 // Offsets inside one WINBIO_UNIT_SCHEMA.
@@ -142,7 +140,7 @@ nucleo::Resultado<std::vector<Leitor>> listarLeitores(const plataforma::FuncoesW
     return leitores;
 }
 
-nucleo::Resultado<AmostraBruta> capturarBIR(const nucleo::Contexto& ctx,
+nucleo::Resultado<AmostraBruta> capturarBIR(const nucleo::Contexto& ctx, Foco foco,
                                             const plataforma::FuncoesWinBio& wbf) {
     std::uint32_t sessao = 0;
     if (auto s = erroHRESULT("WinBioOpenSession",
@@ -154,11 +152,11 @@ nucleo::Resultado<AmostraBruta> capturarBIR(const nucleo::Contexto& ctx,
     // Released in reverse order: the sample, the watcher, focus, the session.
     SessaoWBF fechar(wbf, sessao);
 
-    std::optional<FocoWBF> foco;
-    if (modoServico) {
+    std::optional<FocoWBF> focoTomado;
+    if (foco == Foco::servico) {
         if (auto s = erroHRESULT("WinBioAcquireFocus", static_cast<std::uint32_t>(wbf.AcquireFocus())); !s)
             return nucleo::falha(s.error());
-        foco.emplace(wbf);
+        focoTomado.emplace(wbf);
     }
 
     // The watcher: ending the context cancels the pending capture. Dropping the subscription is the

@@ -2,7 +2,6 @@
 // with the errors of its calls and the hints that tell the user what to do about them.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,9 +13,9 @@
 
 namespace agente {
 
-// Set by the service role before the service dispatcher starts; never cleared. A capture in the service
-// takes the reader's focus first.
-extern std::atomic<bool> modoServico;
+// Who holds the reader's attention during a capture: the framework hands samples to the process whose
+// window is in front, so a service, which has no window, takes the framework's focus first.
+enum class Foco { janela, servico };
 
 // One fingerprint unit as the framework describes it.
 struct Leitor {
@@ -55,8 +54,9 @@ struct AmostraBruta {
 };
 
 // Waits for a finger on any fingerprint unit of the system pool and returns the raw record. Ending `ctx`
-// cancels the wait. Focus is taken only in the service role.
+// cancels the wait.
 nucleo::Resultado<AmostraBruta> capturarBIR(
-    const nucleo::Contexto& ctx, const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+    const nucleo::Contexto& ctx, Foco foco,
+    const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
 
 }  // namespace agente

@@ -20,7 +20,7 @@ ChecagensDiagnostico checagensDoSistema() {
     c.imagemPura = [] { return verificarImagemPura(); };
     c.configuracao = verificarConfiguracao;
     c.conexao = [](const std::string& url) { return verificarConexao(url); };
-    c.leituraTeste = [] { return verificarLeituraTeste(); };
+    c.leituraTeste = [] { return verificarLeituraTeste(Foco::janela); };
     return c;
 }
 

@@ -13,7 +13,7 @@ Verificacao verificarAdministrador(plataforma::Processo& processo) {
                   "botão direito no PowerShell (ou no atalho do conector) > Executar como administrador");
 }
 
-Verificacao verificarConfiguracao(const std::string& url, const std::string& token) {
+Verificacao verificarEnderecoServidor(const std::string& url) {
     const char* nome = "Configuração do posto";
     if (nucleo::aparar(url).empty())
         return falhou(
@@ -23,8 +23,14 @@ Verificacao verificarConfiguracao(const std::string& url, const std::string& tok
     const auto normalizada = hub::normalizarURL(url);
     if (!normalizada)
         return falhou(nome, normalizada.error().mensagem(), "a URL começa com ws:// ou wss:// (não http://)");
-    if (!nucleo::aparar(token).empty())
-        return passou(nome, "servidor " + hub::urlSemCredenciais(*normalizada) + ", token informado");
+    return passou(nome, "servidor " + hub::urlSemCredenciais(*normalizada));
+}
+
+Verificacao verificarConfiguracao(const std::string& url, const std::string& token) {
+    const char* nome = "Configuração do posto";
+    Verificacao endereco = verificarEnderecoServidor(url);
+    if (!endereco.OK) return endereco;
+    if (!nucleo::aparar(token).empty()) return passou(nome, endereco.Detalhe + ", token informado");
     return falhou(
         nome, "token do posto não informado",
         "rode \"connector-tavrino configurar\" e cole o token do posto criado em Postos de biometria no "

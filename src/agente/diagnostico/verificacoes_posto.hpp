@@ -14,7 +14,10 @@ namespace agente {
 // A failed elevation query counts as not elevated.
 Verificacao verificarAdministrador(plataforma::Processo& processo = plataforma::processoAtual());
 
-// A usable server address (ws or wss) and a station token; the token itself is never shown.
+// A usable server address: given, and ws or wss.
+Verificacao verificarEnderecoServidor(const std::string& url);
+
+// A usable server address and a station token; the token itself is never shown.
 Verificacao verificarConfiguracao(const std::string& url, const std::string& token);
 
 // Decided by the situation of a copy of the service's panel state.

@@ -39,10 +39,11 @@ Verificacao verificarImagemPura(const plataforma::FuncoesWinBio& funcoes) {
     return passou(nome, "sessão de captura crua aberta");
 }
 
-Verificacao verificarLeituraTeste(const plataforma::FuncoesWinBio& funcoes, std::chrono::seconds limite) {
+Verificacao verificarLeituraTeste(Foco foco, const plataforma::FuncoesWinBio& funcoes,
+                                  std::chrono::seconds limite) {
     const char* nome = "Leitura de teste";
     auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), limite);
-    const auto captura = capturarParaTeste(ctx, funcoes);
+    const auto captura = capturarParaTeste(ctx, foco, funcoes);
     if (ctx.erro())
         return falhou(nome, nucleo::formatar("nenhum dedo encostado em %d segundos", limite.count()),
                       "clique em Testar leitura e encoste o dedo logo em seguida");

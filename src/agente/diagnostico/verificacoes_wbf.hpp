@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "agente/captura/winbio.hpp"
 #include "agente/diagnostico/verificacao.hpp"
 #include "plataforma/winbio.hpp"
 
@@ -16,7 +17,8 @@ Verificacao verificarImagemPura(const plataforma::FuncoesWinBio& wbf = plataform
 
 // Waits up to `limite` for a finger (failing at once while another capture holds the reader), then
 // counts the image's minutiae.
-Verificacao verificarLeituraTeste(const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio(),
+Verificacao verificarLeituraTeste(Foco foco,
+                                  const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio(),
                                   std::chrono::seconds limite = std::chrono::seconds(30));
 
 }  // namespace agente

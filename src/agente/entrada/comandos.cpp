@@ -19,7 +19,11 @@ TabelasDeDespacho tabelasDoExecutavel() {
     t.papeis["servico-instalar"] = instalarServico;
     t.papeis["servico-remover"] = removerServico;
     t.papeis["bandeja"] = [](const std::vector<std::string>&) {
-        return executarBandeja(plataforma::processoAtual(), servicoPeloCliente(novoClienteLocal()));
+        return executarBandeja(plataforma::processoAtual(), servicoPeloCliente(novoClienteLocal()),
+                               AoIniciar::SoIcone);
+    };
+    t.papeis["painel"] = [](const std::vector<std::string>&) {
+        return abrirPainelPelaBandeja(plataforma::processoAtual(), servicoPeloCliente(novoClienteLocal()));
     };
     t.comandos["diagnosticar"] = [](const std::vector<std::string>& args) {
         return comandoDiagnosticar(args, std::cout, std::cerr);

@@ -32,6 +32,18 @@ std::string lerSegredo(std::istream& entrada, std::ostream& saida, const char* p
     return segredo;
 }
 
+nucleo::Status falhaDe(const Verificacao& v) {
+    return nucleo::falha(nucleo::Erro(v.Detalhe + " — " + v.Solucao));
+}
+
+nucleo::Status salvar(const std::filesystem::path& caminho, const std::string& url,
+                      const std::string& token) {
+    if (auto r = salvarConfigPosto(caminho, url, token); !r)
+        return nucleo::falha(nucleo::erroF("salvar %s: %w (rode como Administrador)",
+                                           plataforma::textoCaminho(caminho), r.error()));
+    return {};
+}
+
 }  // namespace
 
 nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istream& entrada,
@@ -48,16 +60,26 @@ nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istr
     if (token.empty()) {
         token = lerSegredo(entrada, saida, "Token do posto (copiado ao criar o posto): ", entradaDoConsole);
     }
-    if (const Verificacao v = verificarConfiguracao(url, token); !v.OK)
-        return nucleo::falha(nucleo::Erro(v.Detalhe + " — " + v.Solucao));
+    if (const Verificacao v = verificarConfiguracao(url, token); !v.OK) return falhaDe(v);
 
     const auto caminho = caminhoConfigPosto();
-    if (auto r = salvarConfigPosto(caminho, url, token); !r)
-        return nucleo::falha(nucleo::erroF("salvar %s: %w (rode como Administrador)",
-                                           plataforma::textoCaminho(caminho), r.error()));
+    if (auto r = salvar(caminho, url, token); !r) return r;
     saida << "Configuração salva em " << plataforma::textoCaminho(caminho) << '\n';
     imprimirDiagnostico(saida, {verificarConexao(url)});
     return {};
+}
+
+nucleo::Status conferirServidor(const std::string& url) {
+    if (const Verificacao v = verificarEnderecoServidor(url); !v.OK) return falhaDe(v);
+    return {};
+}
+
+nucleo::Status gravarServidor(const std::string& url) {
+    if (auto r = conferirServidor(url); !r) return r;
+    const auto caminho = caminhoConfigPosto();
+    const auto atual = lerConfigPosto(caminho);
+    const bool mesmoServidor = atual && atual->url == url;
+    return salvar(caminho, url, mesmoServidor ? atual->token : "");
 }
 
 }  // namespace agente

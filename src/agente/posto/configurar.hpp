@@ -1,5 +1,5 @@
 // The "configurar" command: the server address and the station token stored by hand in the station
-// file, with a check that the server answers.
+// file, with a check that the server answers; and the address alone, as the Windows installer stores it.
 #pragma once
 
 #include <istream>
@@ -16,5 +16,13 @@ namespace agente {
 // standard input), the token is read without echo when that input is a terminal.
 nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istream& entrada,
                                  std::ostream& saida, std::ostream& erros, bool entradaDoConsole);
+
+// The server address checked by configurar's rules, refused with configurar's message.
+nucleo::Status conferirServidor(const std::string& url);
+
+// Stores `url` as the server address without asking for a token, for the installer, once
+// `conferirServidor` accepts it. The stored token is kept when the address stays the same; a new
+// address drops it (a token belongs to the server that issued it), and the station pairs again by code.
+nucleo::Status gravarServidor(const std::string& url);
 
 }  // namespace agente

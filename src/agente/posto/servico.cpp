@@ -31,7 +31,7 @@ plataforma::FimServico executarServico(plataforma::ConversaServico& conversa) {
         // Each run opens a connection to the server: requests that come together share one.
         .diagnosticar = nucleo::umaExecucaoPorVez<std::vector<Verificacao>>(
             [painel] { return diagnosticoDoServico(painel->Atual()); }),
-        .testarLeitura = [] { return verificarLeituraTeste(); },
+        .testarLeitura = [] { return verificarLeituraTeste(Foco::servico); },
         .recarregar = [recarga] { recarga->oferecer(); },
     };
     auto servidor = rede::ServidorHTTP::ouvirCanalLocal(
@@ -62,7 +62,6 @@ plataforma::FimServico executarServico(plataforma::ConversaServico& conversa) {
 }
 
 nucleo::Status papelServico(const std::vector<std::string>&) {
-    modoServico = true;
     return plataforma::despacharServico(nomeServico, executarServico);
 }
 

@@ -59,7 +59,7 @@ class ArquivoTemporario {
 };
 
 mode_t modo(Protecao p) {
-    return p == Protecao::pastaDados ? 0755 : 0600;
+    return p == Protecao::pastaDados || p == Protecao::pastaPrograma ? 0755 : 0600;
 }
 
 }  // namespace

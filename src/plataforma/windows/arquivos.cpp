@@ -46,6 +46,7 @@ nucleo::Resultado<std::wstring> sddl(Protecao p) {
         case Protecao::arquivoPessoal:
             return sddlDoUsuario();
         case Protecao::pastaDados:
+        case Protecao::pastaPrograma:
             break;
     }
     return L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";

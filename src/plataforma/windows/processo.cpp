@@ -18,6 +18,13 @@
 namespace plataforma {
 namespace {
 
+// Whether the process's window station is one a user sees (the interactive one, WinSta0).
+bool estacaoVisivel() {
+    USEROBJECTFLAGS flags{};
+    return GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof(flags), nullptr) &&
+           (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
 // A kernel32 procedure looked up by name on first use, from the system directory's kernel32.dll.
 template <class Assinatura>
 Assinatura procedimentoKernel32(const char* nome) {
@@ -128,7 +135,10 @@ class ProcessoWindows final : public Processo {
         }
     }
 
+    // Only on a desktop someone sees: a box on the hidden desktop of session 0 (a program run by the
+    // installer or the service manager) would wait forever for a click, and its caller with it.
     void mensagem(const std::string& titulo, const std::string& texto) override {
+        if (!estacaoVisivel()) return;
         MessageBoxW(nullptr, amplo(texto).c_str(), amplo(titulo).c_str(), MB_ICONINFORMATION);
     }
 };

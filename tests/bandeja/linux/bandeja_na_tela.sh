@@ -3,7 +3,7 @@
 # state. Checks, each wait bounded: the icon shows the state's colour (pixels of the status dot in a
 # screenshot of the tray) and follows a change; pairing opens the panel by itself once; a left click
 # opens it again (a recorder stands in for xdg-open, which on a display would prefer the system's
-# browser to $BROWSER); a second tray shows its message box and
+# browser to $BROWSER), and so does the panel's launcher; a second tray shows its message box and
 # exits 0 while the first keeps running; "Fechar ícone" from the menu ends the tray with status 0.
 # Usage: bandeja_na_tela.sh BANDEJA_ROTEIRIZADA
 set -u
@@ -70,6 +70,11 @@ timeout 150 xvfb-run -a -s "-noreset" bash -c '
   esperar eval "[ \$(grep -c . \"\$PASTA/abertos\") -eq 2 ]" || falhou "clique no ícone não abriu o painel"
   [ "$(sort -u "$PASTA/abertos")" = "$endereco" ] || falhou "endereços diferentes: $(cat "$PASTA/abertos")"
 
+  # The launcher asks the running tray, which opens the same panel once more.
+  timeout 30 "$BANDEJA" "$PASTA/estado" painel || falhou "o lançador do painel saiu com $?"
+  esperar eval "[ \$(grep -c . \"\$PASTA/abertos\") -eq 3 ]" || falhou "o lançador não abriu o painel"
+  [ "$(sort -u "$PASTA/abertos")" = "$endereco" ] || falhou "endereços diferentes: $(cat "$PASTA/abertos")"
+
   # A second tray only shows its message; Enter closes it and it exits 0.
   "$BANDEJA" "$PASTA/estado" 2>/dev/null &
   segunda=$!
@@ -93,6 +98,6 @@ timeout 150 xvfb-run -a -s "-noreset" bash -c '
   wait $bandeja
   codigo=$?
   [ $codigo -eq 0 ] || falhou "a bandeja saiu com $codigo"
-  [ $(grep -c . "$PASTA/abertos") -eq 2 ] || falhou "o painel abriu de novo sozinho: $(cat "$PASTA/abertos")"
+  [ $(grep -c . "$PASTA/abertos") -eq 3 ] || falhou "o painel abriu de novo sozinho: $(cat "$PASTA/abertos")"
   echo "1 passed, 0 failed"
 '

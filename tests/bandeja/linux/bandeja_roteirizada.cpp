@@ -1,15 +1,17 @@
 // The tray role with the real desktop icon, its service replaced by a file the test writes: the
 // file's first line is the situation the service reports (with the pairing code 123456 while it
-// waits to be paired), so that a test on a virtual display can drive the icon's colour.
-// Usage: bandeja_roteirizada ARQUIVO_DE_ESTADO
+// waits to be paired), so that a test on a virtual display can drive the icon's colour. With "painel"
+// it is the panel's launcher instead.
+// Usage: bandeja_roteirizada ARQUIVO_DE_ESTADO [painel]
 #include <fstream>
 #include <iostream>
 
 #include "agente/bandeja/executar_bandeja.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "uso: bandeja_roteirizada ARQUIVO_DE_ESTADO\n";
+    const bool lancador = argc == 3 && std::string(argv[2]) == "painel";
+    if (argc != 2 && !lancador) {
+        std::cerr << "uso: bandeja_roteirizada ARQUIVO_DE_ESTADO [painel]\n";
         return 2;
     }
     plataforma::prepararProcesso();
@@ -31,7 +33,10 @@ int main(int argc, char** argv) {
         .testarLeitura =
             [] { return nucleo::Resultado<agente::Verificacao>(nucleo::falha(nucleo::Erro("sem serviço"))); },
     };
-    if (auto r = agente::executarBandeja(plataforma::processoAtual(), servico); !r) {
+    auto& processo = plataforma::processoAtual();
+    if (auto r = lancador ? agente::abrirPainelPelaBandeja(processo, servico)
+                          : agente::executarBandeja(processo, servico, agente::AoIniciar::SoIcone);
+        !r) {
         std::cerr << r.error().mensagem() << "\n";
         return 1;
     }

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 namespace {
 
 std::future<nucleo::Resultado<agente::AmostraBruta>> capturarEmSegundoPlano(const nucleo::Contexto& ctx) {
-    return std::async(std::launch::async, [ctx] { return agente::capturarBIR(ctx); });
+    return std::async(std::launch::async, [ctx] { return agente::capturarBIR(ctx, agente::Foco::janela); });
 }
 
 const std::string kDicaCancelada =
@@ -133,7 +133,7 @@ TEST(FprintSemLeitor, ListaVaziaECapturaQueExplica) {
     auto leitores = agente::listarLeitores();
     ASSERT_TRUE(leitores.has_value()) << leitores.error().mensagem();
     if (!leitores->empty()) GTEST_SKIP() << "esta máquina tem um leitor de verdade";
-    auto amostra = agente::capturarBIR(nucleo::Contexto::fundo());
+    auto amostra = agente::capturarBIR(nucleo::Contexto::fundo(), agente::Foco::janela);
     ASSERT_FALSE(amostra.has_value());
     EXPECT_EQ(amostra.error().mensagem(), "WinBioOpenSession falhou (HRESULT 0x80098006): " + kDicaCancelada);
 }
