@@ -13,8 +13,9 @@ namespace plataforma {
 // The first of `arquivo` and the folders above it, up to the root, that an account other than the
 // administrators' may change; nothing when there is none. Linux: owned by another user than root, or
 // writable by its group or by everyone. Windows: an access list that lets an account other than
-// SYSTEM, Administrators, TrustedInstaller and CREATOR OWNER write, append, delete what it holds, or
-// change the list or the owner.
+// SYSTEM, Administrators, TrustedInstaller, CREATOR OWNER and the members of Administrators change the
+// file or plant one beside it, or, further up, rename or delete what a folder holds (adding new
+// entries to a folder further up replaces nothing), or change a list or an owner.
 nucleo::Resultado<std::optional<std::filesystem::path>> caminhoAlteravelPorOutros(
     const std::filesystem::path& arquivo);
 

@@ -9,16 +9,19 @@
 #include "plataforma/arquivos.hpp"
 #include "plataforma/local_protegido.hpp"
 
+// What the platform says of a file in the temporary folder decides: refused with the path and what to do
+// (Linux: the temporary folder is everyone's), or accepted (Wine, whose folders only its administrator
+// user writes).
 TEST(InstalacaoDoServico, RecusaExecutavelQueOutrosPodemAlterar) {
     apoio::PastaTemporaria pasta;
     const auto baixado = pasta.caminho() / "vestrio-baixado";
     std::ofstream(baixado, std::ios::binary) << "programa";
     const auto alteravel = plataforma::caminhoAlteravelPorOutros(baixado);
     ASSERT_TRUE(alteravel.has_value()) << alteravel.error().mensagem();
-    ASSERT_TRUE(alteravel->has_value()) << "a pasta temporária deveria ser alterável por outros usuários";
 
     const auto r = agente::conferirLocalDoExecutavel(baixado);
-    ASSERT_FALSE(r.has_value());
+    ASSERT_EQ(r.has_value(), !alteravel->has_value());
+    if (r) return;
     const std::string mensagem = r.error().mensagem();
     EXPECT_TRUE(mensagem.starts_with("o serviço não foi instalado: " + plataforma::textoCaminho(**alteravel) +
                                      " pode ser alterado por usuários sem direitos de administrador"))

@@ -18,7 +18,6 @@
 #include "agente/api/cliente_local.hpp"
 #include "agente/config/configuracao.hpp"
 #include "agente/config/registro.hpp"
-#include "agente/posto/instalacao.hpp"
 #include "agente/posto/servico.hpp"
 #include "agente/produto.hpp"
 #include "ambiente.hpp"
@@ -27,7 +26,6 @@
 #include "imagem_digital.hpp"
 #include "nucleo/base64.hpp"
 #include "plataforma/arquivos.hpp"
-#include "plataforma/instalacao_servico.hpp"
 #include "plataforma/png.hpp"
 #include "plataforma/registro_bir.hpp"
 #include "plataforma/windows/alca.hpp"
@@ -222,11 +220,8 @@ TEST(ServicoNoWindows, InstalaAtendePeloPipeParaAtualizaERemove) {
     // The service reads the machine-wide data folder: point it at the loopback server.
     ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), servidor.url(), "").has_value());
 
-    // Wine answers every file's access list with an entry that lets its own user write the file, so the
-    // role servico-instalar refuses every folder there (InstalacaoDoServico.*): the service is installed
-    // as that role installs it once it accepts the executable's folder.
-    auto instalado = plataforma::instalarServico(agente::definicaoDoServico(), VESTRIO_EXECUTAVEL);
-    ASSERT_TRUE(instalado.has_value()) << instalado.error().mensagem();
+    auto r = teste::executarPrograma(VESTRIO_EXECUTAVEL, {"servico-instalar"}, pasta.caminho());
+    ASSERT_EQ(r.codigo, 0) << r.saida << r.erros;
     plataforma::AlcaServico s(servico.abrir());
     ASSERT_NE(s.get(), nullptr) << "servico-instalar não criou o serviço";
     EXPECT_TRUE(ServicoDoConector::esperar(s.get(), SERVICE_RUNNING, 30s))
@@ -270,15 +265,15 @@ TEST(ServicoNoWindows, InstalaAtendePeloPipeParaAtualizaERemove) {
     EXPECT_FALSE(parado.Detalhe.empty());
 
     // Installing again from another folder points the service there and starts it.
-    instalado = plataforma::instalarServico(agente::definicaoDoServico(), copia);
-    ASSERT_TRUE(instalado.has_value()) << instalado.error().mensagem();
+    r = teste::executarPrograma(copia, {"servico-instalar"}, pasta.caminho());
+    ASSERT_EQ(r.codigo, 0) << r.saida << r.erros;
     const std::wstring linha = ServicoDoConector::linhaDeComando(s.get());
     EXPECT_NE(linha.find(copia.wstring()), std::wstring::npos) << plataforma::estreito(linha);
     EXPECT_TRUE(ServicoDoConector::esperar(s.get(), SERVICE_RUNNING, 30s))
         << ServicoDoConector::estado(s.get());
     EXPECT_NE(estadoPeloPipe().Situacao, "servico_parado");
 
-    const auto r = teste::executarPrograma(copia, {"servico-remover"}, pasta.caminho());
+    r = teste::executarPrograma(copia, {"servico-remover"}, pasta.caminho());
     ASSERT_EQ(r.codigo, 0) << r.saida << r.erros;
     s.fechar();  // the manager deletes a service once its last handle is closed
     plataforma::AlcaServico removido(servico.abrir());
@@ -321,8 +316,8 @@ TEST(ServicoNoWindows, PareiaEAtendeCapturasDoServidor) {
         }
     } limpeza{leitor};
 
-    const auto instalado = plataforma::instalarServico(agente::definicaoDoServico(), VESTRIO_EXECUTAVEL);
-    ASSERT_TRUE(instalado.has_value()) << instalado.error().mensagem();
+    const auto r = teste::executarPrograma(VESTRIO_EXECUTAVEL, {"servico-instalar"}, pasta.caminho());
+    ASSERT_EQ(r.codigo, 0) << r.saida << r.erros;
 
     const auto vinculando = estadoPeloPipe([](const agente::Estado& e) { return !e.Codigo.empty(); });
     EXPECT_EQ(vinculando.Situacao, "aguardando_vinculo") << vinculando.Detalhe;
