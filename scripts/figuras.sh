@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The station's figures in one table: capture request to reply on the wire, raw record to PNG, the
 # fingerprint engine's extraction and matching, the local API's throughput, the idle service's memory and
-# CPU, the executables' sizes on both platforms, and the Windows package's size and its silent install
-# and removal times under Wine. Builds the release and Windows presets first; takes
-# about ten minutes, most of it in the engine's benchmark over the real image sets and the idle minute.
+# CPU, the executables' sizes on both platforms, the Debian package's size, build time and its unit's
+# exposure, and the Windows package's size and its silent install and removal times under Wine. Builds
+# the release and Windows presets first; takes about ten minutes, most of it in the engine's benchmark
+# over the real image sets and the idle minute.
 # Figures depend on the machine's load: run it on an otherwise idle machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,14 +32,21 @@ echo "medindo: API local..." >&2
 "$r/bench/agente/api_local_bench" 1 5 2000 >"$t/api_ociosas.txt" 2>/dev/null
 echo "medindo: serviço ocioso por um minuto..." >&2
 bash bench/agente/ocioso.sh "$r" servico >"$t/ocioso.txt" 2>/dev/null
+echo "medindo: pacote Debian e a exposição da sua unidade..." >&2
+pacote="$(ls "$r"/pacote/vestrio_*.deb)"
+rm "$pacote"
+inicio=$(date +%s%N)
+cmake --build --preset linux-release --target pacote >/dev/null
+echo $(( ($(date +%s%N) - inicio) / 1000000 )) >"$t/montagem.txt"
+bash pacote/linux/testes/unidade.sh "$pacote" >"$t/unidade.txt" 2>/dev/null
 msi=build/windows/pacote/Vestrio-$(sed -n 's/^project(Vestrio VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-x64.msi
 echo "medindo: instalação e remoção do MSI no Wine..." >&2
 bash bench/pacote/msi_wine.sh "$msi" >"$t/msi.txt"
 
-python3 - "$t" "$r/src/agente/vestrio" build/windows/src/agente/Vestrio.exe "$msi" <<'FIM'
+python3 - "$t" "$r/src/agente/vestrio" build/windows/src/agente/Vestrio.exe "$pacote" "$msi" <<'FIM'
 import json, os, re, statistics, sys
 
-pasta, linux, windows, msi = sys.argv[1:]
+pasta, linux, windows, pacote, msi = sys.argv[1:]
 def bench(nome):
     return json.load(open(os.path.join(pasta, nome)))["benchmarks"]
 def texto(nome):
@@ -109,6 +117,12 @@ linha("serviço ocioso conectado: CPU e trocas de contexto em 61 s", f"{cpu} ms,
 for rotulo, caminho in (("Linux (vestrio)", linux), ("Windows (Vestrio.exe)", windows)):
     linha(f"tamanho do executável {rotulo}", f"{os.path.getsize(caminho) / 1e6:.1f} MB")
 
+linha(f"pacote Debian ({os.path.basename(pacote)})", f"{os.path.getsize(pacote) / 1e6:.2f} MB")
+linha("pacote Debian: montagem a partir do executável pronto", f"{int(texto('montagem.txt')) / 1000:.1f} s",
+      "segundos")
+exposicao = re.search(r"exposure level for \S+: ([\d.]+) (\w+)", texto("unidade.txt"))
+linha("unidade systemd do pacote: exposição (systemd-analyze security)",
+      f"{exposicao.group(1)} {exposicao.group(2)}", "≤ 4.0 (OK)")
 linha(f"tamanho do pacote {os.path.basename(msi)} (assinado)", f"{os.path.getsize(msi) / 1e6:.1f} MB")
 instalacao = texto("msi.txt")
 linha("MSI no Wine: instalação silenciosa (com o serviço iniciado)",

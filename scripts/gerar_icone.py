@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws the product mark (a fingerprint in a rounded teal square) into a Windows .ico file with
-nine sizes, each stored as a PNG image. Uses only the standard library."""
+nine sizes, each stored as a PNG image; or, with --png SIDE, into one PNG image of that side (the
+Linux package's icons). Uses only the standard library.
+Usage: gerar_icone.py DESTINO.ico | gerar_icone.py --png LADO DESTINO.png"""
 import math
 import struct
 import sys
@@ -68,7 +70,12 @@ def png(tamanho):
             + bloco(b"IEND", b""))
 
 
-def main(destino):
+def main(argumentos):
+    if argumentos[0] == "--png":
+        with open(argumentos[2], "wb") as f:
+            f.write(png(int(argumentos[1])))
+        return
+    destino = argumentos[0]
     imagens = [png(t) for t in TAMANHOS]
     saida = bytearray(struct.pack("<HHH", 0, 1, len(imagens)))
     deslocamento = 6 + 16 * len(imagens)
@@ -83,4 +90,4 @@ def main(destino):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1:])

@@ -55,6 +55,11 @@ void definirDestinoLog(DestinoLog destino) {
     destinoAtual() = std::move(destino);
 }
 
+void escreverNoErroPadrao(std::string_view linha) {
+    std::fwrite(linha.data(), 1, linha.size(), stderr);
+    std::fflush(stderr);
+}
+
 void registrarLinha(std::string_view mensagem) {
     std::string linha = textoDataHoraLog(std::chrono::system_clock::now());
     linha += ' ';
@@ -64,8 +69,7 @@ void registrarLinha(std::string_view mensagem) {
         destinoAtual()(linha);
         return;
     }
-    std::fwrite(linha.data(), 1, linha.size(), stderr);
-    std::fflush(stderr);
+    escreverNoErroPadrao(linha);
 }
 
 }  // namespace nucleo

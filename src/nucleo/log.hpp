@@ -14,6 +14,9 @@ using DestinoLog = std::function<void(std::string_view linha)>;
 // Redirects the log (the service points it at its log file). An empty destination restores the error stream.
 void definirDestinoLog(DestinoLog destino);
 
+// Writes a finished line to the error stream at once, where the log goes unless redirected.
+void escreverNoErroPadrao(std::string_view linha);
+
 // Writes one line: date, time, message, and a line break when the message lacks one.
 void registrarLinha(std::string_view mensagem);
 

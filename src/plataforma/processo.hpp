@@ -3,6 +3,7 @@
 // play every answer (Wine, for one, always reports an elevated process).
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,8 @@ void prepararProcesso();
 
 // The command-line arguments after the program path, in UTF-8.
 std::vector<std::string> argumentosDoProcesso(int argc, char** argv);
+
+// The running executable's full path.
+nucleo::Resultado<std::filesystem::path> caminhoDoExecutavel();
 
 }  // namespace plataforma

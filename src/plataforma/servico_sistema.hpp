@@ -40,4 +40,8 @@ struct FimServico {
 nucleo::Status despacharServico(const std::string& nome,
                                 std::function<FimServico(ConversaServico&)> executar);
 
+// The service manager that started the process keeps its standard error stream (systemd's journal,
+// told by the JOURNAL_STREAM or INVOCATION_ID it sets). Never on Windows, where a service has none.
+bool erroPadraoNoDiario();
+
 }  // namespace plataforma

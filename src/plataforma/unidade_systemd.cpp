@@ -1,3 +1,4 @@
+#include "plataforma/arquivos.hpp"
 #include "plataforma/instalacao_servico.hpp"
 
 namespace plataforma {
@@ -22,6 +23,46 @@ std::string umaLinha(std::string s) {
     return s;
 }
 
+// What the service may reach, and nothing more. It runs as root with no capabilities: the files it
+// opens (its data folder, the reader's device nodes) are root's own. It writes only its data folder
+// in /var/lib, which systemd creates; the local API's socket lives there, and users outside the
+// service's view of the file system still reach it. It reads USB readers through libusb
+// (/dev/bus/usb, udev's records in /run and /sys, udev's netlink events), talks to the server over
+// IPv4 or IPv6 (name lookups use netlink too), and to logind and the journal over Unix sockets. A
+// system call outside the service set fails with EPERM instead of killing the process. Files are
+// created readable by everyone (the log is read by the tray); the station file and the key set their
+// own modes.
+std::string protecoes() {
+    return "StateDirectory=" + textoCaminho(pastaDoConector().filename()) +
+           "\n"
+           "StateDirectoryMode=0755\n"
+           "ProtectSystem=strict\n"
+           "ProtectHome=yes\n"
+           "PrivateTmp=yes\n"
+           "PrivateMounts=yes\n"
+           "NoNewPrivileges=yes\n"
+           "CapabilityBoundingSet=\n"
+           "DevicePolicy=closed\n"
+           "DeviceAllow=char-usb_device rw\n"
+           "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK\n"
+           "ProtectKernelTunables=yes\n"
+           "ProtectKernelModules=yes\n"
+           "ProtectKernelLogs=yes\n"
+           "ProtectControlGroups=yes\n"
+           "ProtectClock=yes\n"
+           "ProtectHostname=yes\n"
+           "ProtectProc=invisible\n"
+           "RestrictNamespaces=yes\n"
+           "RestrictRealtime=yes\n"
+           "RestrictSUIDSGID=yes\n"
+           "LockPersonality=yes\n"
+           "MemoryDenyWriteExecute=yes\n"
+           "SystemCallArchitectures=native\n"
+           "SystemCallFilter=@system-service\n"
+           "SystemCallErrorNumber=EPERM\n"
+           "UMask=0022\n";
+}
+
 }  // namespace
 
 std::string textoUnidadeSystemd(const DefinicaoServico& d, const std::string& executavel) {
@@ -38,7 +79,8 @@ std::string textoUnidadeSystemd(const DefinicaoServico& d, const std::string& ex
            palavraSystemd(executavel) + " " + palavraSystemd(d.argumento) +
            "\n"
            "Restart=on-failure\n"
-           "RestartSec=5\n"
+           "RestartSec=5\n" +
+           protecoes() +
            "\n"
            "[Install]\n"
            "WantedBy=multi-user.target\n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "../apoio/ambiente.hpp"
@@ -79,4 +80,31 @@ TEST_F(LogDoServico, RotacaoEnquantoRoda) {
     const std::string atual = apoio::lerTexto(caminhoLog());
     EXPECT_TRUE(atual.ends_with(" depois do limite\n")) << atual.substr(0, 100);
     EXPECT_LT(atual.size(), 100u);
+}
+
+// Under systemd (which sets JOURNAL_STREAM or INVOCATION_ID) each line goes to the file and to the error
+// stream, which the journal keeps; otherwise to the file alone.
+TEST_F(LogDoServico, CopiaNoDiarioSoSobSystemd) {
+    struct Caso {
+        std::optional<std::string> journalStream;
+        std::optional<std::string> invocationId;
+        bool noErroPadrao;
+    };
+    const Caso casos[] = {
+        {std::nullopt, std::nullopt, false},
+        {"8:123456", std::nullopt, true},
+        {std::nullopt, "0123456789abcdef0123456789abcdef", true},
+    };
+    for (const Caso& c : casos) {
+        apoio::AmbienteTemporario journal("JOURNAL_STREAM", c.journalStream);
+        apoio::AmbienteTemporario invocacao("INVOCATION_ID", c.invocationId);
+        testing::internal::CaptureStderr();
+        prepararLog();
+        nucleo::logar("linha para o diário");
+        nucleo::definirDestinoLog({});
+        const std::string erroPadrao = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(apoio::lerTexto(caminhoLog()).ends_with(" linha para o diário\n"));
+        EXPECT_EQ(erroPadrao.ends_with(" linha para o diário\n"), c.noErroPadrao) << erroPadrao;
+        std::filesystem::remove(caminhoLog());
+    }
 }

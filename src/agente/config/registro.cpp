@@ -5,6 +5,7 @@
 #include "agente/config/configuracao.hpp"
 #include "nucleo/log.hpp"
 #include "plataforma/arquivos.hpp"
+#include "plataforma/servico_sistema.hpp"
 
 namespace agente {
 
@@ -62,10 +63,14 @@ void prepararLog() {
     auto arquivo = plataforma::abrirParaAcrescentar(log);
     if (!arquivo) return;
     // The file stays open, shared by every line of the process, until the process ends or it is moved
-    // aside.
+    // aside. Under systemd each line also goes to the journal, where `journalctl -u` finds it.
     auto destino =
         std::make_shared<LogEmArquivo>(std::move(*arquivo), plataforma::tamanhoArquivo(log).value_or(0));
-    nucleo::definirDestinoLog([destino](std::string_view linha) { destino->acrescentar(linha); });
+    const bool noDiario = plataforma::erroPadraoNoDiario();
+    nucleo::definirDestinoLog([destino, noDiario](std::string_view linha) {
+        destino->acrescentar(linha);
+        if (noDiario) nucleo::escreverNoErroPadrao(linha);
+    });
 }
 
 }  // namespace agente

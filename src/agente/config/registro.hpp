@@ -14,8 +14,9 @@ inline constexpr std::uintmax_t limiteLogEmUso = 10 * 1024 * 1024;
 std::filesystem::path caminhoLog();
 
 // Creates and protects the data folder, moves a large log aside and points the process log at the
-// file, which is moved aside again whenever it grows past `limiteLogEmUso`. Never fails: whatever
-// cannot be done leaves the log where it was.
+// file, which is moved aside again whenever it grows past `limiteLogEmUso`; under systemd the lines
+// also go to the error stream, which the journal keeps. Never fails: whatever cannot be done leaves
+// the log where it was.
 void prepararLog();
 
 }  // namespace agente

@@ -56,10 +56,7 @@ nucleo::Status systemdEmExecucao() {
 
 }  // namespace
 
-nucleo::Status instalarServico(const DefinicaoServico& d) {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return nucleo::falha(nucleo::erroF("caminho do executável: %s", ec.message()));
+nucleo::Status instalarServico(const DefinicaoServico& d, const std::filesystem::path& exe) {
     if (auto r = systemdEmExecucao(); !r) {
         return nucleo::falha(
             nucleo::erroF("abrir o gerenciador de serviços (rode como Administrador): %w", r.error()));

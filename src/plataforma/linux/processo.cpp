@@ -22,14 +22,6 @@ extern char** environ;
 namespace plataforma {
 namespace {
 
-nucleo::Resultado<std::string> caminhoDoExecutavel() {
-    std::string caminho(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", caminho.data(), caminho.size());
-    if (n < 0) return nucleo::falha(nucleo::erroF("caminho do executável: %s", std::strerror(errno)));
-    caminho.resize(static_cast<size_t>(n));
-    return caminho;
-}
-
 std::vector<char*> argv(std::vector<std::string>& partes) {
     std::vector<char*> r;
     for (auto& p : partes)
@@ -75,7 +67,7 @@ class ProcessoLinux final : public Processo {
     nucleo::Status relancarComoAdministrador(const std::vector<std::string>& args) override {
         auto exe = caminhoDoExecutavel();
         if (!exe) return nucleo::falha(exe.error());
-        std::vector<std::string> partes{*exe};
+        std::vector<std::string> partes{exe->string()};
         partes.insert(partes.end(), args.begin(), args.end());
         if (isatty(STDIN_FILENO)) return relancarComSudo(std::move(partes));
         return relancarComPkexec(std::move(partes));
@@ -124,6 +116,14 @@ void prepararProcesso() {
 
 std::vector<std::string> argumentosDoProcesso(int argc, char** argv) {
     return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
+nucleo::Resultado<std::filesystem::path> caminhoDoExecutavel() {
+    std::string caminho(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", caminho.data(), caminho.size());
+    if (n < 0) return nucleo::falha(nucleo::erroF("caminho do executável: %s", std::strerror(errno)));
+    caminho.resize(static_cast<size_t>(n));
+    return std::filesystem::path(caminho);
 }
 
 }  // namespace plataforma

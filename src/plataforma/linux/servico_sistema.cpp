@@ -7,6 +7,7 @@
 #include <systemd/sd-daemon.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -77,6 +78,10 @@ nucleo::Status despacharServico(const std::string&, std::function<FimServico(Con
         return nucleo::falha(nucleo::Erro::comCarga("o serviço terminou com erro", fim.codigo));
     }
     return {};
+}
+
+bool erroPadraoNoDiario() {
+    return std::getenv("JOURNAL_STREAM") != nullptr || std::getenv("INVOCATION_ID") != nullptr;
 }
 
 }  // namespace plataforma

@@ -7,22 +7,13 @@
 #include <vector>
 
 #include "nucleo/formatacao.hpp"
+#include "plataforma/arquivos.hpp"
 #include "plataforma/linha_de_comando.hpp"
 #include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
 namespace plataforma {
 namespace {
-
-nucleo::Resultado<std::string> caminhoDoExecutavel() {
-    std::wstring caminho(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, caminho.data(), static_cast<DWORD>(caminho.size()));
-        if (n == 0) return nucleo::falha(erroWindows(GetLastError()));
-        if (n < caminho.size()) return estreito(std::wstring_view(caminho.data(), n));
-        caminho.resize(caminho.size() * 2);
-    }
-}
 
 // Asks the service to stop and waits for it, 40 times 250 ms at most; never fails.
 void pararServico(SC_HANDLE servico) {
@@ -84,9 +75,8 @@ void definirRecuperacao(SC_HANDLE servico) {
 
 }  // namespace
 
-nucleo::Status instalarServico(const DefinicaoServico& d) {
-    const auto exe = caminhoDoExecutavel();
-    if (!exe) return nucleo::falha(exe.error());
+nucleo::Status instalarServico(const DefinicaoServico& d, const std::filesystem::path& executavel) {
+    const std::string exe = textoCaminho(executavel);
     AlcaServico gerenciador(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     if (gerenciador.get() == nullptr) {
         return nucleo::falha(nucleo::erroF("abrir o gerenciador de serviços (rode como Administrador): %w",
@@ -95,7 +85,7 @@ nucleo::Status instalarServico(const DefinicaoServico& d) {
     const std::wstring nome = amplo(d.nome);
     AlcaServico servico(OpenServiceW(gerenciador.get(), nome.c_str(), SERVICE_ALL_ACCESS));
     if (servico.get() == nullptr) {
-        const std::wstring linha = amplo(juntarArgs({*exe, d.argumento}));
+        const std::wstring linha = amplo(juntarArgs({exe, d.argumento}));
         const std::wstring exibicao = amplo(d.nomeExibicao);
         servico.trocar(CreateServiceW(gerenciador.get(), nome.c_str(), exibicao.c_str(), SERVICE_ALL_ACCESS,
                                       SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_IGNORE,
@@ -106,7 +96,7 @@ nucleo::Status instalarServico(const DefinicaoServico& d) {
         definirDescricao(servico.get(), amplo(d.descricao));
     } else {
         pararServico(servico.get());
-        atualizar(servico.get(), d, amplo("\"" + *exe + "\" " + d.argumento));
+        atualizar(servico.get(), d, amplo("\"" + exe + "\" " + d.argumento));
     }
     definirRecuperacao(servico.get());
     // The manager refuses a start for a moment while another service is starting; try a few times.

@@ -59,19 +59,6 @@ std::wstring programaPai() {
     return nome;
 }
 
-nucleo::Resultado<std::wstring> caminhoDoExecutavel() {
-    std::wstring caminho(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, caminho.data(), static_cast<DWORD>(caminho.size()));
-        if (n == 0) return nucleo::falha(erroWindows(GetLastError()));
-        if (n < caminho.size()) {
-            caminho.resize(n);
-            return caminho;
-        }
-        caminho.resize(caminho.size() * 2);
-    }
-}
-
 // True when the parent gave this stream a file, pipe or console handle of its own.
 bool fluxoLigado(FILE* fluxo) {
     const int fd = _fileno(fluxo);
@@ -174,6 +161,19 @@ std::vector<std::string> argumentosDoProcesso(int, char**) {
         r.push_back(estreito(lista[i]));
     LocalFree(lista);
     return r;
+}
+
+nucleo::Resultado<std::filesystem::path> caminhoDoExecutavel() {
+    std::wstring caminho(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, caminho.data(), static_cast<DWORD>(caminho.size()));
+        if (n == 0) return nucleo::falha(erroWindows(GetLastError()));
+        if (n < caminho.size()) {
+            caminho.resize(n);
+            return std::filesystem::path(caminho);
+        }
+        caminho.resize(caminho.size() * 2);
+    }
 }
 
 }  // namespace plataforma

@@ -97,4 +97,8 @@ nucleo::Status despacharServico(const std::string& nome,
     return {};
 }
 
+bool erroPadraoNoDiario() {
+    return false;
+}
+
 }  // namespace plataforma
