@@ -1,7 +1,9 @@
 // The eight functions of the Windows Biometric Framework that the agent calls, as one table with their
 // Win32 signatures: HRESULT results (negative means failure), unit schemas of 2588 bytes, samples as
 // WINBIO_BIR records freed by Free. Windows resolves them from the system's winbio.dll; Linux implements
-// them over libfprint.
+// them over libfprint. CHAMADA_WINBIO is the framework's calling convention (WINAPI, __stdcall), set by
+// the platform's build: it decides how arguments are passed on a 32-bit build and is empty where the
+// table is our own.
 #pragma once
 
 #include <cstddef>
@@ -10,18 +12,19 @@
 namespace plataforma {
 
 struct FuncoesWinBio {
-    std::int32_t (*EnumBiometricUnits)(std::uint32_t fator, void** unidades, std::size_t* quantidade);
-    std::int32_t (*Free)(void* memoria);
-    std::int32_t (*OpenSession)(std::uint32_t fator, std::uint32_t pool, std::uint32_t flags,
-                                std::uint32_t* unidades, std::size_t quantidadeUnidades, const void* banco,
-                                std::uint32_t* sessao);
-    std::int32_t (*CloseSession)(std::uint32_t sessao);
-    std::int32_t (*AcquireFocus)();
-    std::int32_t (*ReleaseFocus)();
-    std::int32_t (*CaptureSample)(std::uint32_t sessao, std::uint8_t proposito, std::uint8_t flags,
-                                  std::uint32_t* unidade, void** amostra, std::size_t* tamanho,
-                                  std::uint32_t* motivoRejeicao);
-    std::int32_t (*Cancel)(std::uint32_t sessao);
+    std::int32_t(CHAMADA_WINBIO* EnumBiometricUnits)(std::uint32_t fator, void** unidades,
+                                                     std::size_t* quantidade);
+    std::int32_t(CHAMADA_WINBIO* Free)(void* memoria);
+    std::int32_t(CHAMADA_WINBIO* OpenSession)(std::uint32_t fator, std::uint32_t pool, std::uint32_t flags,
+                                              std::uint32_t* unidades, std::size_t quantidadeUnidades,
+                                              const void* banco, std::uint32_t* sessao);
+    std::int32_t(CHAMADA_WINBIO* CloseSession)(std::uint32_t sessao);
+    std::int32_t(CHAMADA_WINBIO* AcquireFocus)();
+    std::int32_t(CHAMADA_WINBIO* ReleaseFocus)();
+    std::int32_t(CHAMADA_WINBIO* CaptureSample)(std::uint32_t sessao, std::uint8_t proposito,
+                                                std::uint8_t flags, std::uint32_t* unidade, void** amostra,
+                                                std::size_t* tamanho, std::uint32_t* motivoRejeicao);
+    std::int32_t(CHAMADA_WINBIO* Cancel)(std::uint32_t sessao);
 };
 
 // This platform's table, ready on first use. Every entry is callable: where the library or one of its

@@ -23,6 +23,7 @@ struct Roteiro {
     std::vector<std::uint8_t> amostra;
     std::uint32_t unidadeCapturada = 1;
     std::uint32_t motivo = 0;
+    bool amostraComFalha = false;      // a failing capture still hands back `amostra`'s buffer
     bool esperarCancelamento = false;  // the capture blocks until Cancel, then answers WINBIO_E_CANCELED
 };
 
