@@ -42,6 +42,10 @@ inline constexpr std::uint8_t kDadosBrutos = 0x20;           // WINBIO_DATA_FLAG
 inline constexpr std::size_t kTamanhoUnidade = 2588;         // one WINBIO_UNIT_SCHEMA
 inline constexpr std::size_t kCaracteresTextoUnidade = 256;  // each UTF-16 text of a unit schema
 
+// Capabilities of a unit schema (WINBIO_CAPABILITY_*).
+inline constexpr std::uint32_t kCapacidadeSensor = 0x1;          // the unit captures samples
+inline constexpr std::uint32_t kCapacidadeSensorSeguro = 0x100;  // a secure sensor
+
 inline constexpr std::uint32_t kAcessoNegado = 0x80070005;       // E_ACCESSDENIED
 inline constexpr std::uint32_t kServicoParado = 0x80070426;      // ERROR_SERVICE_NOT_ACTIVE
 inline constexpr std::uint32_t kBibliotecaAusente = 0x8007007E;  // ERROR_MOD_NOT_FOUND
@@ -52,6 +56,8 @@ inline constexpr std::uint32_t kCapturaAbortada = 0x80098006;    // WINBIO_E_CAP
 inline constexpr std::uint32_t kCapturaRuim = 0x80098008;        // WINBIO_E_BAD_CAPTURE
 inline constexpr std::uint32_t kTipoNaoSuportado = 0x8009800D;   // WINBIO_E_UNSUPPORTED_DATA_TYPE
 inline constexpr std::uint32_t kOcupado = 0x80098010;            // WINBIO_E_DEVICE_BUSY
+inline constexpr std::uint32_t kNaoImplementado = 0x80004001;    // E_NOTIMPL
+inline constexpr std::uint32_t kOperacaoInvalida = 0x8009802C;   // WINBIO_E_INVALID_OPERATION
 
 // Reject details of a bad capture (WINBIO_FP_*).
 inline constexpr std::uint32_t kRejeicaoDesalinhado = 8;  // WINBIO_FP_TOO_SKEWED

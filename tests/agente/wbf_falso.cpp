@@ -132,9 +132,10 @@ void esperarCaptura() {
 
 std::vector<std::uint8_t> esquemaUnidade(std::uint32_t id, const std::u16string& instancia,
                                          const std::u16string& descricao, const std::u16string& fabricante,
-                                         const std::u16string& modelo) {
+                                         const std::u16string& modelo, std::uint32_t capacidades) {
     std::vector<std::uint8_t> u(plataforma::wbf::kTamanhoUnidade, 0xEE);
     std::memcpy(u.data(), &id, 4);
+    std::memcpy(u.data() + 16, &capacidades, 4);
     auto texto = [&](size_t pos, const std::u16string& s) {
         for (size_t i = 0; i < 256; ++i) {
             const char16_t c = i < s.size() ? s[i] : 0;

@@ -128,7 +128,7 @@ TEST(ListarLeitores, DuasUnidadesNaOrdemDoWBF) {
     r.unidades = {
         teste::esquemaUnidade(7, u"USB\\VID_1162&PID_2200\\5&1", u"Leitor de digitais", u"SecuGen",
                               u"Hamster Pro 20"),
-        teste::esquemaUnidade(2, longo, u"Sensor \xD800 sozinho", u"Digital\u00C9", u""),
+        teste::esquemaUnidade(2, longo, u"Sensor \xD800 sozinho", u"Digital\u00C9", u"", 0x0000010E),
     };
     auto l = listarLeitores(teste::wbfFalso(r));
     ASSERT_TRUE(l.has_value()) << l.error().mensagem();
@@ -138,11 +138,13 @@ TEST(ListarLeitores, DuasUnidadesNaOrdemDoWBF) {
     EXPECT_EQ((*l)[0].Modelo, "Hamster Pro 20");
     EXPECT_EQ((*l)[0].Descricao, "Leitor de digitais");
     EXPECT_EQ((*l)[0].Instancia, "USB\\VID_1162&PID_2200\\5&1");
+    EXPECT_EQ((*l)[0].Capacidades, 0x1u);
     EXPECT_EQ((*l)[1].ID, 2u);
     EXPECT_EQ((*l)[1].Instancia, std::string(256, 'x'));
     EXPECT_EQ((*l)[1].Descricao, "Sensor \xEF\xBF\xBD sozinho");
     EXPECT_EQ((*l)[1].Fabricante, "Digital\xC3\x89");
     EXPECT_EQ((*l)[1].Modelo, "");
+    EXPECT_EQ((*l)[1].Capacidades, 0x10Eu);
     EXPECT_EQ(teste::chamadas(), (Chamadas{"EnumBiometricUnits", "Free"}));
 }
 

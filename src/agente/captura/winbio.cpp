@@ -13,6 +13,7 @@ namespace {
 
 // Offsets inside one WINBIO_UNIT_SCHEMA.
 constexpr size_t kUnitID = 0;
+constexpr size_t kCapabilities = 16;
 constexpr size_t kDeviceInstance = 20;
 constexpr size_t kDescription = 532;
 constexpr size_t kManufacturer = 1044;
@@ -160,7 +161,8 @@ nucleo::Resultado<std::vector<Leitor>> listarLeitores(const plataforma::FuncoesW
     for (std::size_t i = 0; i < quantidade; ++i) {
         const std::uint8_t* u = base + i * wbf::kTamanhoUnidade;
         leitores.push_back(Leitor{u32(u + kUnitID), textoUnidade(u + kManufacturer), textoUnidade(u + kModel),
-                                  textoUnidade(u + kDescription), textoUnidade(u + kDeviceInstance)});
+                                  textoUnidade(u + kDescription), textoUnidade(u + kDeviceInstance),
+                                  u32(u + kCapabilities)});
     }
     return leitores;
 }
