@@ -8,7 +8,9 @@
 //   recusa-imagem  a driver that does not capture for applications: its units do not report the sensor
 //                  capability, and a capture fails at once with E_NOTIMPL;
 //   sensor-seguro  the built-in sensor of a PC with Enhanced Sign-in Security: its units report a secure
-//                  sensor, and a capture from the system pool fails at once with WINBIO_E_INVALID_OPERATION.
+//                  sensor, and a capture from the system pool fails at once with WINBIO_E_INVALID_OPERATION;
+//   foco           the framework's focus rule: a capture gets the finger only while this process holds
+//                  the focus (WinBioAcquireFocus); without it the capture waits until cancelled.
 #include <windows.h>
 
 #include <atomic>
@@ -24,16 +26,20 @@ namespace {
 constexpr size_t kTamanhoUnidade = 2588;
 constexpr std::uint32_t kCancelada = 0x80098004;
 std::atomic<bool> cancelada{false};
+std::atomic<bool> comFoco{false};
 
-// How the units behave: the capabilities they report, and what a capture answers at once (zero: it
-// waits for the test's files).
+// How the units behave: the capabilities they report, what a capture answers at once (zero: it waits
+// for the test's files), and whether the finger goes only to the holder of the focus.
 struct Modo {
     std::uint32_t capacidades;
     HRESULT captura;
+    bool exigeFoco;
 };
-constexpr Modo kLeitorComum{0x1, S_OK};                                 // WINBIO_CAPABILITY_SENSOR
-constexpr Modo kRecusaImagem{0xE, static_cast<HRESULT>(0x80004001)};    // E_NOTIMPL
-constexpr Modo kSensorSeguro{0x101, static_cast<HRESULT>(0x8009802C)};  // SECURE_SENSOR, INVALID_OPERATION
+constexpr Modo kLeitorComum{0x1, S_OK, false};                               // WINBIO_CAPABILITY_SENSOR
+constexpr Modo kRecusaImagem{0xE, static_cast<HRESULT>(0x80004001), false};  // E_NOTIMPL
+constexpr Modo kSensorSeguro{0x101, static_cast<HRESULT>(0x8009802C),
+                             false};  // SECURE_SENSOR, INVALID_OPERATION
+constexpr Modo kExigeFoco{0x1, S_OK, true};
 
 std::wstring variavel(const wchar_t* nome) {
     wchar_t v[1024];
@@ -68,6 +74,7 @@ Modo modo() {
         nome.pop_back();
     if (nome == "recusa-imagem") return kRecusaImagem;
     if (nome == "sensor-seguro") return kSensorSeguro;
+    if (nome == "foco") return kExigeFoco;
     return kLeitorComum;
 }
 
@@ -116,16 +123,19 @@ __declspec(dllexport) HRESULT WINAPI WinBioCloseSession(ULONG) {
 }
 
 __declspec(dllexport) HRESULT WINAPI WinBioAcquireFocus() {
+    comFoco = true;
     return S_OK;
 }
 
 __declspec(dllexport) HRESULT WINAPI WinBioReleaseFocus() {
+    comFoco = false;
     return S_OK;
 }
 
 __declspec(dllexport) HRESULT WINAPI
     WinBioCaptureSample(ULONG, UCHAR, UCHAR, ULONG* unidade, void** amostra, SIZE_T* tamanho, ULONG* motivo) {
-    if (const HRESULT recusa = modo().captura; recusa != S_OK) {
+    const Modo m = modo();
+    if (const HRESULT recusa = m.captura; recusa != S_OK) {
         *unidade = 1;
         *motivo = 0;
         return recusa;
@@ -133,6 +143,10 @@ __declspec(dllexport) HRESULT WINAPI
     const std::wstring pasta = pastaDoLeitor();
     const int unidades = 8;
     for (int espera = 0; espera < 6000 && !cancelada; ++espera) {
+        if (m.exigeFoco && !comFoco) {
+            Sleep(20);
+            continue;
+        }
         std::string conteudo;
         if (lerArquivo(pasta + L"\\falha.txt", conteudo)) {
             unsigned long codigo = 0, detalhe = 0;
