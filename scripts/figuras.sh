@@ -2,16 +2,17 @@
 # The station's figures in one table: capture request to reply on the wire, raw record to PNG, the
 # fingerprint engine's extraction and matching, the local API's throughput, the idle service's memory and
 # CPU, the executables' sizes on both platforms, the Debian package's size, build time and its unit's
-# exposure, and the Windows package's size and its silent install and removal times under Wine. Builds
-# the release and Windows presets first; takes about ten minutes, most of it in the engine's benchmark
-# over the real image sets and the idle minute.
+# exposure, the Windows package's size and its silent install and removal times under Wine, and how soon
+# the Windows report names a driver that refuses the raw image. Builds the release and Windows presets
+# first; takes about ten minutes, most of it in the engine's benchmark over the real image sets and the
+# idle minute.
 # Figures depend on the machine's load: run it on an otherwise idle machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/instalar-dependencias.sh >/dev/null
 cmake --preset linux-release >/dev/null && cmake --build --preset linux-release >/dev/null
-cmake --preset windows >/dev/null && cmake --build --preset windows --target vestrio pacote >/dev/null
+cmake --preset windows >/dev/null && cmake --build --preset windows --target vestrio pacote winbio_teste >/dev/null
 r=build/linux-release
 t=$(mktemp -d)
 trap 'rm -rf "$t"' EXIT
@@ -42,6 +43,9 @@ bash pacote/linux/testes/unidade.sh "$pacote" >"$t/unidade.txt" 2>/dev/null
 msi=build/windows/pacote/Vestrio-$(sed -n 's/^project(Vestrio VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-x64.msi
 echo "medindo: instalação e remoção do MSI no Wine..." >&2
 bash bench/pacote/msi_wine.sh "$msi" >"$t/msi.txt"
+echo "medindo: diagnóstico de um driver que recusa a imagem pura, no Wine..." >&2
+bash bench/captura/imagem_pura_wine.sh build/windows/src/agente/Vestrio.exe build/windows/tests/captura/winbio.dll \
+  >"$t/imagem_pura.txt"
 
 python3 - "$t" "$r/src/agente/vestrio" build/windows/src/agente/Vestrio.exe "$pacote" "$msi" <<'FIM'
 import json, os, re, statistics, sys
@@ -128,6 +132,12 @@ instalacao = texto("msi.txt")
 linha("MSI no Wine: instalação silenciosa (com o serviço iniciado)",
       re.search(r"instalação: ([\d.]+ s)", instalacao).group(1))
 linha("MSI no Wine: remoção silenciosa com LIMPAR=1", re.search(r"remoção: ([\d.]+ s)", instalacao).group(1))
+
+imagem_pura = texto("imagem_pura.txt")
+inicio_wine = re.search(r"início do Wine: ([\d.]+ s)", imagem_pura).group(1)
+linha("diagnosticar no Wine com um driver que recusa a imagem pura: relatório, sem dedo",
+      re.search(r"diagnóstico: ([\d.]+ s)", imagem_pura).group(1),
+      f"< 1 s além do início do Wine ({inicio_wine})")
 
 largura = [max(len(l[i]) for l in linhas) for i in range(3)]
 print(f"{'figura':<{largura[0]}}  {'valor':<{largura[1]}}  meta")

@@ -10,6 +10,22 @@ constexpr size_t kCabecalhoBIR = 48;   // WINBIO_BIR_HEADER with its padding
 constexpr size_t kCabecalhoANSI = 40;  // WINBIO_BDB_ANSI_381_HEADER with its padding
 constexpr size_t kRegistroANSI = 16;   // WINBIO_BDB_ANSI_381_RECORD with its padding
 
+// WINBIO_BIR_FIELD_* bits of ValidFields.
+constexpr std::uint16_t kCampoTipo = 0x0040;
+constexpr std::uint16_t kCampoVersaoCabecalho = 0x0100;
+constexpr std::uint16_t kCampoVersaoPatrono = 0x0200;
+constexpr std::uint16_t kCampoProposito = 0x0400;
+constexpr std::uint8_t kVersaoCabecalho = 0x11;  // WINBIO_CBEFF_HEADER_VERSION, WINBIO_PATRON_HEADER_VERSION
+constexpr std::uint8_t kDadosBrutos = 0x20;      // WINBIO_DATA_FLAG_RAW
+constexpr std::uint8_t kMascaraDeOpcoes = 0x08;  // WINBIO_DATA_FLAG_OPTION_MASK_PRESENT
+constexpr std::uint32_t kTipoDigital = 8;        // WINBIO_TYPE_FINGERPRINT
+constexpr std::uint8_t kSemProposito = 0;        // WINBIO_NO_PURPOSE_AVAILABLE
+constexpr std::uint8_t kQualidadeNaoInformada = 0xFF;
+constexpr std::uint16_t kDonoFormatoINCITS = 0x001B;            // WINBIO_ANSI_381_FORMAT_OWNER
+constexpr std::uint16_t kFormatoImagemDigitalANSI381 = 0x0401;  // WINBIO_ANSI_381_FORMAT_TYPE
+constexpr std::uint32_t kIdentificadorFIR = 0x46495200;         // "FIR\0"
+constexpr std::uint32_t kVersao010 = 0x30313000;                // "010\0"
+
 class Escritor {
   public:
     explicit Escritor(std::vector<std::uint8_t>& b) : b_(b) {}
@@ -25,6 +41,12 @@ class Escritor {
     void u64(size_t pos, std::uint64_t v) {
         u32(pos, static_cast<std::uint32_t>(v));
         u32(pos + 4, static_cast<std::uint32_t>(v >> 32));
+    }
+
+    // A word that the finger image standard writes most significant byte first.
+    void u32GrandeFinal(size_t pos, std::uint32_t v) {
+        for (size_t i = 0; i < 4; ++i)
+            u8(pos + i, static_cast<std::uint8_t>(v >> (24 - 8 * i)));
     }
 
   private:
@@ -46,30 +68,33 @@ std::vector<std::uint8_t> montarRegistroBIR(const ImagemCinza& imagem, std::uint
     e.u32(12, static_cast<std::uint32_t>(inicioPadrao));
     // Vendor and signature blocks: absent (size and offset zero).
 
-    // WINBIO_BIR_HEADER: valid fields, versions, raw data of a fingerprint, ANSI 381 format.
+    // WINBIO_BIR_HEADER of a raw fingerprint capture, as the framework delivers one: the header versions,
+    // type and purpose are the fields it marks valid; the data is an ANSI 381 finger image.
     const size_t h = kDescritores;
-    e.u16(h + 0, 0x0001);   // ValidFields
-    e.u8(h + 2, 1);         // HeaderVersion
-    e.u8(h + 3, 1);         // PatronHeaderVersion
-    e.u8(h + 4, 0x20);      // DataFlags: WINBIO_DATA_FLAG_RAW
-    e.u32(h + 8, 8);        // Type: WINBIO_TYPE_FINGERPRINT
-    e.u8(h + 14, 0xFF);     // DataQuality: unknown
-    e.u16(h + 40, 0x001B);  // BiometricDataFormat.Owner: INCITS
-    e.u16(h + 42, 0x0401);  // BiometricDataFormat.Type: ANSI 381 finger image
+    e.u16(h + 0, kCampoVersaoCabecalho | kCampoVersaoPatrono | kCampoTipo | kCampoProposito);  // ValidFields
+    e.u8(h + 2, kVersaoCabecalho);                 // HeaderVersion
+    e.u8(h + 3, kVersaoCabecalho);                 // PatronHeaderVersion
+    e.u8(h + 4, kDadosBrutos | kMascaraDeOpcoes);  // DataFlags
+    e.u32(h + 8, kTipoDigital);                    // Type
+    e.u8(h + 13, kSemProposito);                   // Purpose
+    e.u8(h + 14, kQualidadeNaoInformada);          // DataQuality
+    e.u16(h + 40, kDonoFormatoINCITS);             // BiometricDataFormat.Owner
+    e.u16(h + 42, kFormatoImagemDigitalANSI381);   // BiometricDataFormat.Type
 
-    // WINBIO_BDB_ANSI_381_HEADER
+    // WINBIO_BDB_ANSI_381_HEADER: the standard's format identifier and version, byte for byte as the
+    // standard gives them; the structure's own fields in the platform's byte order.
     const size_t p = inicioPadrao;
-    e.u64(p + 0, tamanhoPadrao);        // RecordLength
-    std::memcpy(&b[p + 8], "FIR", 4);   // FormatIdentifier
-    std::memcpy(&b[p + 12], "010", 4);  // VersionNumber
-    e.u16(p + 24, ppi);                 // HorizontalScanResolution
-    e.u16(p + 26, ppi);                 // VerticalScanResolution
-    e.u16(p + 28, ppi);                 // HorizontalImageResolution
-    e.u16(p + 30, ppi);                 // VerticalImageResolution
-    e.u8(p + 32, 1);                    // ElementCount
-    e.u8(p + 33, 1);                    // ScaleUnits: pixels per inch
-    e.u8(p + 34, 8);                    // PixelDepth
-    e.u8(p + 35, 0);                    // ImageCompressionAlg: uncompressed
+    e.u64(p + 0, tamanhoPadrao);                 // RecordLength
+    e.u32GrandeFinal(p + 8, kIdentificadorFIR);  // FormatIdentifier: "FIR\0"
+    e.u32GrandeFinal(p + 12, kVersao010);        // VersionNumber: "010\0"
+    e.u16(p + 24, ppi);                          // HorizontalScanResolution
+    e.u16(p + 26, ppi);                          // VerticalScanResolution
+    e.u16(p + 28, ppi);                          // HorizontalImageResolution
+    e.u16(p + 30, ppi);                          // VerticalImageResolution
+    e.u8(p + 32, 1);                             // ElementCount
+    e.u8(p + 33, 1);                             // ScaleUnits: pixels per inch
+    e.u8(p + 34, 8);                             // PixelDepth
+    e.u8(p + 35, 0);                             // ImageCompressionAlg: uncompressed
 
     // WINBIO_BDB_ANSI_381_RECORD, then the pixels
     const size_t r = p + kCabecalhoANSI;

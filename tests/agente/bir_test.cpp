@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "plataforma/registro_bir.hpp"
+
 using agente::decodificarBIR;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -183,4 +185,44 @@ TEST(DecodificarBIR, Resolucao) {
         EXPECT_DOUBLE_EQ(cap->DPI, c.dpi) << c.resolucao << " unidade " << int(c.unidade);
     }
     EXPECT_NEAR(197 * 2.54, 500.38, 1e-9);
+}
+
+// The record our platforms build from an image is shaped as the framework delivers one, and decodes
+// back to the same image.
+TEST(MontarRegistroBIR, FormaDoRegistroDoWindows) {
+    const plataforma::ImagemCinza img{3, 2, {10, 20, 30, 40, 50, 60}};
+    const Bytes b = plataforma::montarRegistroBIR(img, 500);
+    ASSERT_EQ(b.size(), 32u + 48 + 40 + 16 + 6);
+    struct Campo {
+        const char* nome;
+        size_t posicao;
+        Bytes esperado;
+    };
+    const Campo campos[] = {
+        {"HeaderBlock: 48 bytes em 32", 0, {48, 0, 0, 0, 32, 0, 0, 0}},
+        {"StandardDataBlock: 62 bytes em 80", 8, {62, 0, 0, 0, 80, 0, 0, 0}},
+        {"VendorDataBlock e SignatureBlock ausentes", 16, Bytes(16, 0)},
+        {"ValidFields: versões, tipo e propósito", 32, {0x40, 0x07}},
+        {"HeaderVersion e PatronHeaderVersion 0x11", 34, {0x11, 0x11}},
+        {"DataFlags: bruto, com máscara de opções", 36, {0x28}},
+        {"Type: digital", 40, {8, 0, 0, 0}},
+        {"Subtype, Purpose, DataQuality", 44, {0, 0, 0xFF}},
+        {"BiometricDataFormat: INCITS, ANSI 381", 72, {0x1B, 0x00, 0x01, 0x04}},
+        {"RecordLength", 80, {62, 0, 0, 0, 0, 0, 0, 0}},
+        {"FormatIdentifier e VersionNumber na ordem da norma", 88, {'F', 'I', 'R', 0, '0', '1', '0', 0}},
+        {"resoluções de varredura e de imagem", 104, {0xF4, 1, 0xF4, 1, 0xF4, 1, 0xF4, 1}},
+        {"ElementCount, ScaleUnits, PixelDepth, compressão", 112, {1, 1, 8, 0}},
+        {"BlockLength, largura e altura", 120, {22, 0, 0, 0, 3, 0, 2, 0}},
+        {"pixels", 136, {10, 20, 30, 40, 50, 60}},
+    };
+    for (const Campo& c : campos)
+        EXPECT_EQ(Bytes(b.begin() + static_cast<long>(c.posicao),
+                        b.begin() + static_cast<long>(c.posicao + c.esperado.size())),
+                  c.esperado)
+            << c.nome;
+    auto cap = decodificarBIR(b);
+    ASSERT_TRUE(cap.has_value()) << cap.error().mensagem();
+    EXPECT_EQ(cap->Imagem.pixels, img.pixels);
+    EXPECT_EQ(cap->Imagem.largura, 3);
+    EXPECT_EQ(cap->DPI, 500.0);
 }

@@ -26,7 +26,7 @@ void* copiaMalloc(const std::vector<std::uint8_t>& b) {
     return p;
 }
 
-std::int32_t enumerar(std::uint32_t fator, void** unidades, std::size_t* quantidade) {
+std::int32_t CHAMADA_WINBIO enumerar(std::uint32_t fator, void** unidades, std::size_t* quantidade) {
     anotar("EnumBiometricUnits");
     EXPECT_EQ(fator, 8u);
     if (r.enumerar < 0) return r.enumerar;
@@ -38,14 +38,15 @@ std::int32_t enumerar(std::uint32_t fator, void** unidades, std::size_t* quantid
     return r.enumerar;
 }
 
-std::int32_t liberar(void* p) {
+std::int32_t CHAMADA_WINBIO liberar(void* p) {
     anotar("Free");
     std::free(p);
     return 0;
 }
 
-std::int32_t abrir(std::uint32_t fator, std::uint32_t pool, std::uint32_t flags, std::uint32_t* unidades,
-                   std::size_t n, const void* banco, std::uint32_t* sessao) {
+std::int32_t CHAMADA_WINBIO abrir(std::uint32_t fator, std::uint32_t pool, std::uint32_t flags,
+                                  std::uint32_t* unidades, std::size_t n, const void* banco,
+                                  std::uint32_t* sessao) {
     anotar("OpenSession");
     EXPECT_EQ(fator, 8u);
     EXPECT_EQ(pool, 1u);
@@ -57,24 +58,25 @@ std::int32_t abrir(std::uint32_t fator, std::uint32_t pool, std::uint32_t flags,
     return r.abrir;
 }
 
-std::int32_t fechar(std::uint32_t sessao) {
+std::int32_t CHAMADA_WINBIO fechar(std::uint32_t sessao) {
     anotar("CloseSession");
     EXPECT_EQ(sessao, 42u);
     return r.fechar;
 }
 
-std::int32_t obterFoco() {
+std::int32_t CHAMADA_WINBIO obterFoco() {
     anotar("AcquireFocus");
     return r.foco;
 }
 
-std::int32_t liberarFoco() {
+std::int32_t CHAMADA_WINBIO liberarFoco() {
     anotar("ReleaseFocus");
     return r.liberarFoco;
 }
 
-std::int32_t capturar(std::uint32_t sessao, std::uint8_t proposito, std::uint8_t flags,
-                      std::uint32_t* unidade, void** amostra, std::size_t* tamanho, std::uint32_t* motivo) {
+std::int32_t CHAMADA_WINBIO capturar(std::uint32_t sessao, std::uint8_t proposito, std::uint8_t flags,
+                                     std::uint32_t* unidade, void** amostra, std::size_t* tamanho,
+                                     std::uint32_t* motivo) {
     anotar("CaptureSample");
     EXPECT_EQ(sessao, 42u);
     EXPECT_EQ(proposito, 0u);
@@ -88,14 +90,14 @@ std::int32_t capturar(std::uint32_t sessao, std::uint8_t proposito, std::uint8_t
         cv.wait(g, [] { return cancelado; });
         return static_cast<std::int32_t>(plataforma::wbf::kCancelada);
     }
-    if (r.capturar >= 0) {
+    if (r.capturar >= 0 || r.amostraComFalha) {
         *amostra = copiaMalloc(r.amostra);
         *tamanho = r.amostra.size();
     }
     return r.capturar;
 }
 
-std::int32_t cancelar(std::uint32_t sessao) {
+std::int32_t CHAMADA_WINBIO cancelar(std::uint32_t sessao) {
     anotar("Cancel");
     EXPECT_EQ(sessao, 42u);
     std::lock_guard<std::mutex> g(m);
@@ -130,9 +132,10 @@ void esperarCaptura() {
 
 std::vector<std::uint8_t> esquemaUnidade(std::uint32_t id, const std::u16string& instancia,
                                          const std::u16string& descricao, const std::u16string& fabricante,
-                                         const std::u16string& modelo) {
+                                         const std::u16string& modelo, std::uint32_t capacidades) {
     std::vector<std::uint8_t> u(plataforma::wbf::kTamanhoUnidade, 0xEE);
     std::memcpy(u.data(), &id, 4);
+    std::memcpy(u.data() + 16, &capacidades, 4);
     auto texto = [&](size_t pos, const std::u16string& s) {
         for (size_t i = 0; i < 256; ++i) {
             const char16_t c = i < s.size() ? s[i] : 0;

@@ -23,6 +23,7 @@ struct Roteiro {
     std::vector<std::uint8_t> amostra;
     std::uint32_t unidadeCapturada = 1;
     std::uint32_t motivo = 0;
+    bool amostraComFalha = false;      // a failing capture still hands back `amostra`'s buffer
     bool esperarCancelamento = false;  // the capture blocks until Cancel, then answers WINBIO_E_CANCELED
 };
 
@@ -35,9 +36,10 @@ std::vector<std::string> chamadas();
 // Waits until CaptureSample has been entered.
 void esperarCaptura();
 
-// A unit schema with these texts (UTF-16, zero-terminated unless 256 units long).
+// A unit schema with these texts (UTF-16, zero-terminated unless 256 units long) and capabilities.
 std::vector<std::uint8_t> esquemaUnidade(std::uint32_t id, const std::u16string& instancia,
                                          const std::u16string& descricao, const std::u16string& fabricante,
-                                         const std::u16string& modelo);
+                                         const std::u16string& modelo,
+                                         std::uint32_t capacidades = plataforma::wbf::kCapacidadeSensor);
 
 }  // namespace teste

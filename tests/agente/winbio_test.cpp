@@ -50,6 +50,33 @@ TEST(DicaHRESULT, Tabela) {
         {0x8009800E, kDicaDriver},
         {0x8009800F, kDicaOcupado},
         {0x80098010, kDicaOcupado},
+        {0x8009802A, kDicaOcupado},
+        {0x80004001,
+         "este leitor não entrega a imagem pura do dedo: instale o driver WBF do fabricante que libera a "
+         "captura da imagem (no site do fabricante do leitor) ou use outro leitor (SecuGen Hamster Pro 20 ou "
+         "DigitalPersona U.are.U 4500)"},
+        {0x8009802C,
+         "o Windows está com a entrada segura aprimorada (Enhanced Sign-in Security), que não libera a "
+         "imagem "
+         "do dedo do leitor embutido: use um leitor USB externo ou, em Configurações > Contas > Opções de "
+         "entrada, ligue \"Entrar com uma câmera externa ou leitor de impressão digital\" e reinicie o PC"},
+        {0x80098002,
+         "o leitor sumiu do Windows (foi desplugado ou reiniciou): plugue-o de novo e tente outra vez"},
+        {0x80098026,
+         "o leitor não entregou imagem nenhuma: encoste o dedo de novo; se repetir, desplugue e plugue o "
+         "leitor"},
+        {0x80098032,
+         "a biometria está desligada por política do Windows: peça ao responsável pelos PCs que ative a "
+         "política \"Permitir o uso de biometria\""},
+        {0x80098036,
+         "o leitor falhou: desplugue e plugue o leitor direto numa porta USB do PC (sem hub); se continuar, "
+         "reinstale o driver do fabricante"},
+        {0x80098038,
+         "o leitor não atende a uma Área de Trabalho Remota: rode o conector na sessão do próprio PC, "
+         "sentado "
+         "diante dele"},
+        {0x80098003, ""},
+        {0x80004002, ""},
         {0x8009800B, ""},
         {0x80098011, ""},
         {0x80098005, ""},
@@ -101,7 +128,7 @@ TEST(ListarLeitores, DuasUnidadesNaOrdemDoWBF) {
     r.unidades = {
         teste::esquemaUnidade(7, u"USB\\VID_1162&PID_2200\\5&1", u"Leitor de digitais", u"SecuGen",
                               u"Hamster Pro 20"),
-        teste::esquemaUnidade(2, longo, u"Sensor \xD800 sozinho", u"Digital\u00C9", u""),
+        teste::esquemaUnidade(2, longo, u"Sensor \xD800 sozinho", u"Digital\u00C9", u"", 0x0000010E),
     };
     auto l = listarLeitores(teste::wbfFalso(r));
     ASSERT_TRUE(l.has_value()) << l.error().mensagem();
@@ -111,11 +138,13 @@ TEST(ListarLeitores, DuasUnidadesNaOrdemDoWBF) {
     EXPECT_EQ((*l)[0].Modelo, "Hamster Pro 20");
     EXPECT_EQ((*l)[0].Descricao, "Leitor de digitais");
     EXPECT_EQ((*l)[0].Instancia, "USB\\VID_1162&PID_2200\\5&1");
+    EXPECT_EQ((*l)[0].Capacidades, 0x1u);
     EXPECT_EQ((*l)[1].ID, 2u);
     EXPECT_EQ((*l)[1].Instancia, std::string(256, 'x'));
     EXPECT_EQ((*l)[1].Descricao, "Sensor \xEF\xBF\xBD sozinho");
     EXPECT_EQ((*l)[1].Fabricante, "Digital\xC3\x89");
     EXPECT_EQ((*l)[1].Modelo, "");
+    EXPECT_EQ((*l)[1].Capacidades, 0x10Eu);
     EXPECT_EQ(teste::chamadas(), (Chamadas{"EnumBiometricUnits", "Free"}));
 }
 
@@ -204,6 +233,25 @@ TEST(CapturarBIR, Falhas) {
          roteiro([](teste::Roteiro& r) { r.capturar = static_cast<std::int32_t>(0x80004005); }),
          "WinBioCaptureSample falhou (HRESULT 0x80004005)",
          {"OpenSession", "CaptureSample", "CloseSession"}},
+        {"captura ruim que devolve um buffer",
+         Foco::servico,
+         roteiro([](teste::Roteiro& r) {
+             r.capturar = static_cast<std::int32_t>(0x80098008);
+             r.motivo = 7;
+             r.amostra = {1, 2, 3};
+             r.amostraComFalha = true;
+         }),
+         "captura ruim (motivo WBF 0x7): WinBioCaptureSample falhou (HRESULT 0x80098008): " + kDicaRuim,
+         {"OpenSession", "AcquireFocus", "CaptureSample", "Free", "ReleaseFocus", "CloseSession"}},
+        {"falha sem dica que devolve um buffer",
+         Foco::janela,
+         roteiro([](teste::Roteiro& r) {
+             r.capturar = static_cast<std::int32_t>(0x80004005);
+             r.amostra = {4};
+             r.amostraComFalha = true;
+         }),
+         "WinBioCaptureSample falhou (HRESULT 0x80004005)",
+         {"OpenSession", "CaptureSample", "Free", "CloseSession"}},
     };
     for (const Caso& c : casos) {
         auto a = capturarBIR(Contexto::fundo(), c.foco, teste::wbfFalso(c.roteiro));

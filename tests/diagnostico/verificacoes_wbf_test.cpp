@@ -92,7 +92,66 @@ TEST(VerificarImagemPura, AbreEFechaSemFoco) {
     EXPECT_EQ(v.Nome, "Imagem pura do dedo liberada");
     EXPECT_TRUE(v.OK);
     EXPECT_EQ(v.Detalhe, "sessão de captura crua aberta");
-    EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "CloseSession"}));
+    EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "CloseSession", "EnumBiometricUnits"}));
+}
+
+TEST(VerificarImagemPura, CapacidadesDosLeitoresSemEsperarDedo) {
+    const std::string dicaRecusa =
+        "este leitor não entrega a imagem pura do dedo: instale o driver WBF do fabricante que libera a "
+        "captura da imagem (no site do fabricante do leitor) ou use outro leitor (SecuGen Hamster Pro 20 ou "
+        "DigitalPersona U.are.U 4500)";
+    const std::string dicaSegura = agente::dicaHRESULT(0x8009802C);
+    const std::string recusa = "o leitor #2 Synaptics FS7600 não declara captura de imagem ao Windows";
+    const std::string seguro =
+        "o leitor #3 Goodix Sensor é um sensor seguro, cuja imagem o Windows retém quando a entrada segura "
+        "aprimorada está ligada";
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> unidades;  // number and capabilities
+        bool ok;
+        bool aviso;
+        std::string detalhe;
+        std::string solucao;
+    };
+    const Caso casos[] = {
+        {"leitor que captura", {{1, 0x1}}, true, false, "sessão de captura crua aberta", ""},
+        {"driver que não informa capacidades", {{1, 0x0}}, true, false, "sessão de captura crua aberta", ""},
+        {"driver que recusa a captura", {{2, 0xE}}, false, false, recusa, dicaRecusa},
+        {"o que recusa ao lado de um bom",
+         {{1, 0x1}, {2, 0xE}},
+         true,
+         true,
+         "sessão de captura crua aberta; " + recusa + " — " + dicaRecusa,
+         ""},
+        {"sensor seguro sozinho",
+         {{3, 0x10F}},
+         true,
+         true,
+         "sessão de captura crua aberta; " + seguro + " — " + dicaSegura,
+         ""},
+        {"sensor seguro e driver que recusa",
+         {{2, 0x6}, {3, 0x10F}},
+         false,
+         false,
+         recusa + "; " + seguro,
+         dicaRecusa},
+    };
+    // Unit n is the n-th of these readers.
+    const std::u16string fabricantes[] = {u"SecuGen", u"Synaptics", u"Goodix"};
+    const std::u16string modelos[] = {u"Hamster Pro 20", u"FS7600", u"Sensor"};
+    for (const Caso& c : casos) {
+        teste::Roteiro r;
+        for (const auto& [n, capacidades] : c.unidades)
+            r.unidades.push_back(
+                teste::esquemaUnidade(n, u"USB", u"Leitor", fabricantes[n - 1], modelos[n - 1], capacidades));
+        const auto v = agente::verificarImagemPura(teste::wbfFalso(r));
+        EXPECT_EQ(v.OK, c.ok) << c.nome;
+        EXPECT_EQ(v.Aviso, c.aviso) << c.nome;
+        EXPECT_EQ(v.Detalhe, c.detalhe) << c.nome;
+        EXPECT_EQ(v.Solucao, c.solucao) << c.nome;
+        EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "CloseSession", "EnumBiometricUnits", "Free"}))
+            << c.nome;
+    }
 }
 
 TEST(VerificarImagemPura, Recusas) {

@@ -13,6 +13,7 @@ namespace {
 
 // Offsets inside one WINBIO_UNIT_SCHEMA.
 constexpr size_t kUnitID = 0;
+constexpr size_t kCapabilities = 16;
 constexpr size_t kDeviceInstance = 20;
 constexpr size_t kDescription = 532;
 constexpr size_t kManufacturer = 1044;
@@ -108,8 +109,33 @@ std::string dicaHRESULT(std::uint32_t codigo) {
                    "(SecuGen Hamster Pro 20 ou DigitalPersona U.are.U 4500)";
         case 0x8009800F:
         case 0x80098010:
+        case 0x8009802A:
             return "leitor ocupado por outro programa (Windows Hello, outro conector, programa de ponto): "
                    "feche-o ou desplugue e plugue o leitor";
+        case 0x80004001:
+            return "este leitor não entrega a imagem pura do dedo: instale o driver WBF do fabricante que "
+                   "libera a captura da imagem (no site do fabricante do leitor) ou use outro leitor "
+                   "(SecuGen Hamster Pro 20 ou DigitalPersona U.are.U 4500)";
+        case 0x8009802C:
+            return "o Windows está com a entrada segura aprimorada (Enhanced Sign-in Security), que não "
+                   "libera a imagem do dedo do leitor embutido: use um leitor USB externo ou, em "
+                   "Configurações > Contas > Opções de entrada, ligue \"Entrar com uma câmera externa ou "
+                   "leitor de impressão digital\" e reinicie o PC";
+        case 0x80098002:
+            return "o leitor sumiu do Windows (foi desplugado ou reiniciou): plugue-o de novo e tente outra "
+                   "vez";
+        case 0x80098026:
+            return "o leitor não entregou imagem nenhuma: encoste o dedo de novo; se repetir, desplugue e "
+                   "plugue o leitor";
+        case 0x80098032:
+            return "a biometria está desligada por política do Windows: peça ao responsável pelos PCs que "
+                   "ative a política \"Permitir o uso de biometria\"";
+        case 0x80098036:
+            return "o leitor falhou: desplugue e plugue o leitor direto numa porta USB do PC (sem hub); se "
+                   "continuar, reinstale o driver do fabricante";
+        case 0x80098038:
+            return "o leitor não atende a uma Área de Trabalho Remota: rode o conector na sessão do próprio "
+                   "PC, sentado diante dele";
         default:
             return "";
     }
@@ -135,7 +161,8 @@ nucleo::Resultado<std::vector<Leitor>> listarLeitores(const plataforma::FuncoesW
     for (std::size_t i = 0; i < quantidade; ++i) {
         const std::uint8_t* u = base + i * wbf::kTamanhoUnidade;
         leitores.push_back(Leitor{u32(u + kUnitID), textoUnidade(u + kManufacturer), textoUnidade(u + kModel),
-                                  textoUnidade(u + kDescription), textoUnidade(u + kDeviceInstance)});
+                                  textoUnidade(u + kDescription), textoUnidade(u + kDeviceInstance),
+                                  u32(u + kCapabilities)});
     }
     return leitores;
 }
@@ -170,11 +197,12 @@ nucleo::Resultado<AmostraBruta> capturarBIR(const nucleo::Contexto& ctx, Foco fo
     std::uint32_t motivo = 0;
     const auto codigo = static_cast<std::uint32_t>(wbf.CaptureSample(
         sessao, wbf::kSemProposito, wbf::kDadosBrutos, &resultado.Unidade, &amostra, &tamanho, &motivo));
+    // A driver may hand back a buffer together with a failure code: it is ours to free either way.
+    MemoriaWBF liberar(wbf, amostra);
     if (codigo == wbf::kCapturaRuim)
         return nucleo::falha(nucleo::erroF("captura ruim (motivo WBF 0x%X): %w", motivo,
                                            erroWinBio("WinBioCaptureSample", wbf::kCapturaRuim)));
     if (auto s = erroHRESULT("WinBioCaptureSample", codigo); !s) return nucleo::falha(s.error());
-    MemoriaWBF liberar(wbf, amostra);
     if (amostra != nullptr) {
         const auto* p = static_cast<const std::uint8_t*>(amostra);
         resultado.BIR.assign(p, p + tamanho);

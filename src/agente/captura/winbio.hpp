@@ -23,7 +23,8 @@ struct Leitor {
     std::string Fabricante;
     std::string Modelo;
     std::string Descricao;
-    std::string Instancia;  // the Plug-and-Play device instance path
+    std::string Instancia;          // the Plug-and-Play device instance path
+    std::uint32_t Capacidades = 0;  // WINBIO_CAPABILITY_* bits; zero when the driver reports none
 };
 
 // The payload of a failed framework call.

@@ -12,7 +12,9 @@ namespace agente {
 
 Verificacao verificarWBF(const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
 
-// Opens and closes a raw session over every unit, without focus and without the capture lock.
+// Opens and closes a raw session over every unit, without focus and without the capture lock, then
+// reads what each unit's driver reports: a driver that does not capture, or a secure sensor, is named
+// without waiting for a finger (a failure when no reader is left that delivers the image).
 Verificacao verificarImagemPura(const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
 
 // Waits up to `limite` for a finger (failing at once while another capture holds the reader), then

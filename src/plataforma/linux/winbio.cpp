@@ -141,7 +141,7 @@ void escreverTexto(std::uint8_t* destino, const char* utf8) {
     g_free(u);
 }
 
-std::int32_t enumerarUnidades(std::uint32_t, void** unidades, std::size_t* quantidade) {
+std::int32_t CHAMADA_WINBIO enumerarUnidades(std::uint32_t, void** unidades, std::size_t* quantidade) {
     auto esquemas = LinhaFprint::unica().executar([] {
         std::vector<std::uint8_t> b;
         for (const Dispositivo& d : dispositivosDeCaptura()) {
@@ -167,7 +167,7 @@ std::int32_t enumerarUnidades(std::uint32_t, void** unidades, std::size_t* quant
     return 0;
 }
 
-std::int32_t liberar(void* memoria) {
+std::int32_t CHAMADA_WINBIO liberar(void* memoria) {
     std::free(memoria);
     return 0;
 }
@@ -189,8 +189,8 @@ void fecharDispositivos(const std::vector<Dispositivo>& ds) {
         fp_device_close_sync(d.dispositivo, nullptr, nullptr);
 }
 
-std::int32_t abrirSessao(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t*, std::size_t,
-                         const void*, std::uint32_t* sessao) {
+std::int32_t CHAMADA_WINBIO abrirSessao(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t*,
+                                        std::size_t, const void*, std::uint32_t* sessao) {
     auto [codigo, abertos] = LinhaFprint::unica().executar([] {
         std::vector<Dispositivo> ok;
         for (const Dispositivo& d : dispositivosDeCaptura()) {
@@ -213,7 +213,7 @@ std::int32_t abrirSessao(std::uint32_t, std::uint32_t, std::uint32_t, std::uint3
     return 0;
 }
 
-std::int32_t fecharSessao(std::uint32_t sessao) {
+std::int32_t CHAMADA_WINBIO fecharSessao(std::uint32_t sessao) {
     std::vector<Dispositivo> ds;
     {
         std::lock_guard<std::mutex> g(muSessoes);
@@ -228,7 +228,7 @@ std::int32_t fecharSessao(std::uint32_t sessao) {
 
 // Focus decides which session gets the reader among interactive users of the framework; libfprint has
 // no such arbitration, so taking and releasing it always succeed.
-std::int32_t semFoco() {
+std::int32_t CHAMADA_WINBIO semFoco() {
     return 0;
 }
 
@@ -274,8 +274,9 @@ std::uint16_t ppiDaImagem(FpImage* img) {
     return static_cast<std::uint16_t>(std::lround(ppmm * 25.4));
 }
 
-std::int32_t capturarAmostra(std::uint32_t sessao, std::uint8_t, std::uint8_t, std::uint32_t* unidade,
-                             void** amostra, std::size_t* tamanho, std::uint32_t* motivo) {
+std::int32_t CHAMADA_WINBIO capturarAmostra(std::uint32_t sessao, std::uint8_t, std::uint8_t,
+                                            std::uint32_t* unidade, void** amostra, std::size_t* tamanho,
+                                            std::uint32_t* motivo) {
     *amostra = nullptr;
     *tamanho = 0;
     *motivo = 0;
@@ -330,7 +331,7 @@ std::int32_t capturarAmostra(std::uint32_t sessao, std::uint8_t, std::uint8_t, s
     return 0;
 }
 
-std::int32_t cancelarSessao(std::uint32_t sessao) {
+std::int32_t CHAMADA_WINBIO cancelarSessao(std::uint32_t sessao) {
     GCancellable* captura = nullptr;
     {
         std::lock_guard<std::mutex> g(muSessoes);

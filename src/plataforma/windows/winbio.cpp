@@ -15,8 +15,8 @@ template <std::uint32_t codigo, class Ponteiro>
 struct Ausente;
 
 template <std::uint32_t codigo, class... Args>
-struct Ausente<codigo, std::int32_t (*)(Args...)> {
-    static std::int32_t chamar(Args...) { return static_cast<std::int32_t>(codigo); }
+struct Ausente<codigo, std::int32_t(CHAMADA_WINBIO*)(Args...)> {
+    static std::int32_t CHAMADA_WINBIO chamar(Args...) { return static_cast<std::int32_t>(codigo); }
 };
 
 template <class Ponteiro>

@@ -3,10 +3,18 @@
 // capture waits for "amostra-<unit>.bir" (consumed when read) or "falha.txt" ("<HRESULT> <reject detail>",
 // both hexadecimal); VESTRIO_TESTE_WINBIO_UNIDADES the number of units (default 1). A service started by
 // the service manager does not get the test's environment: without the variable the folder is
-// "%ProgramData%\vestrio-leitor-teste".
+// "%ProgramData%\vestrio-leitor-teste". "modo.txt" in the folder makes every unit play a reader of
+// real PCs that fails where our stand-in would not:
+//   recusa-imagem  a driver that does not capture for applications: its units do not report the sensor
+//                  capability, and a capture fails at once with E_NOTIMPL;
+//   sensor-seguro  the built-in sensor of a PC with Enhanced Sign-in Security: its units report a secure
+//                  sensor, and a capture from the system pool fails at once with WINBIO_E_INVALID_OPERATION;
+//   foco           the framework's focus rule: a capture gets the finger only while this process holds
+//                  the focus (WinBioAcquireFocus); without it the capture waits until cancelled.
 #include <windows.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +26,20 @@ namespace {
 constexpr size_t kTamanhoUnidade = 2588;
 constexpr std::uint32_t kCancelada = 0x80098004;
 std::atomic<bool> cancelada{false};
+std::atomic<bool> comFoco{false};
+
+// How the units behave: the capabilities they report, what a capture answers at once (zero: it waits
+// for the test's files), and whether the finger goes only to the holder of the focus.
+struct Modo {
+    std::uint32_t capacidades;
+    HRESULT captura;
+    bool exigeFoco;
+};
+constexpr Modo kLeitorComum{0x1, S_OK, false};                               // WINBIO_CAPABILITY_SENSOR
+constexpr Modo kRecusaImagem{0xE, static_cast<HRESULT>(0x80004001), false};  // E_NOTIMPL
+constexpr Modo kSensorSeguro{0x101, static_cast<HRESULT>(0x8009802C),
+                             false};  // SECURE_SENSOR, INVALID_OPERATION
+constexpr Modo kExigeFoco{0x1, S_OK, true};
 
 std::wstring variavel(const wchar_t* nome) {
     wchar_t v[1024];
@@ -45,6 +67,17 @@ std::wstring pastaDoLeitor() {
     return pasta.empty() ? variavel(L"ProgramData") + L"\\vestrio-leitor-teste" : pasta;
 }
 
+Modo modo() {
+    std::string nome;
+    if (!lerArquivo(pastaDoLeitor() + L"\\modo.txt", nome)) return kLeitorComum;
+    while (!nome.empty() && std::isspace(static_cast<unsigned char>(nome.back())))
+        nome.pop_back();
+    if (nome == "recusa-imagem") return kRecusaImagem;
+    if (nome == "sensor-seguro") return kSensorSeguro;
+    if (nome == "foco") return kExigeFoco;
+    return kLeitorComum;
+}
+
 }  // namespace
 
 extern "C" {
@@ -52,12 +85,17 @@ extern "C" {
 __declspec(dllexport) HRESULT WINAPI WinBioEnumBiometricUnits(ULONG, void** unidades, SIZE_T* quantidade) {
     const std::wstring v = variavel(L"VESTRIO_TESTE_WINBIO_UNIDADES");
     const int n = v.empty() ? 1 : std::wcstol(v.c_str(), nullptr, 10);
+    const std::uint32_t capacidades = modo().capacidades;
     auto* u = static_cast<std::uint8_t*>(std::calloc(size_t(n), kTamanhoUnidade));
     for (int i = 0; i < n; ++i) {
         std::uint8_t* e = u + size_t(i) * kTamanhoUnidade;
         const std::uint32_t id = std::uint32_t(i + 1);
         const std::wstring num = std::to_wstring(id);
+        const std::uint32_t pool = 1, fator = 8;  // WINBIO_POOL_SYSTEM, WINBIO_TYPE_FINGERPRINT
         std::memcpy(e, &id, 4);
+        std::memcpy(e + 4, &pool, 4);
+        std::memcpy(e + 8, &fator, 4);
+        std::memcpy(e + 16, &capacidades, 4);
         texto(e + 20, L"USB\\VID_0000&PID_000" + num + L"\\" + num);
         texto(e + 532, L"Leitor de teste n\u00FAmero " + num);
         texto(e + 1044, L"Vestrio Testes");
@@ -85,18 +123,30 @@ __declspec(dllexport) HRESULT WINAPI WinBioCloseSession(ULONG) {
 }
 
 __declspec(dllexport) HRESULT WINAPI WinBioAcquireFocus() {
+    comFoco = true;
     return S_OK;
 }
 
 __declspec(dllexport) HRESULT WINAPI WinBioReleaseFocus() {
+    comFoco = false;
     return S_OK;
 }
 
 __declspec(dllexport) HRESULT WINAPI
     WinBioCaptureSample(ULONG, UCHAR, UCHAR, ULONG* unidade, void** amostra, SIZE_T* tamanho, ULONG* motivo) {
+    const Modo m = modo();
+    if (const HRESULT recusa = m.captura; recusa != S_OK) {
+        *unidade = 1;
+        *motivo = 0;
+        return recusa;
+    }
     const std::wstring pasta = pastaDoLeitor();
     const int unidades = 8;
     for (int espera = 0; espera < 6000 && !cancelada; ++espera) {
+        if (m.exigeFoco && !comFoco) {
+            Sleep(20);
+            continue;
+        }
         std::string conteudo;
         if (lerArquivo(pasta + L"\\falha.txt", conteudo)) {
             unsigned long codigo = 0, detalhe = 0;

@@ -1,0 +1,97 @@
+// Readers of real Windows PCs that refuse what our plain stand-in grants, played by the test winbio.dll:
+// the diagnostic check names them without a finger (through this process's own framework table), and
+// `capturar` through the real executable ends with the hint of the code they answer. The framework's
+// focus rule, played the same way, gives the finger only to a capture that holds the focus.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+
+#include "agente/captura/bir.hpp"
+#include "agente/captura/winbio.hpp"
+#include "agente/diagnostico/verificacoes_wbf.hpp"
+#include "leitor_de_teste.hpp"
+#include "pendente.hpp"
+
+namespace {
+
+struct LeitorDePCReal {
+    const char* modo;  // the stand-in's "modo.txt"
+    bool ok;
+    bool aviso;
+    std::string detalhe;
+    std::string solucao;
+    std::string erroDoCapturar;
+};
+
+std::string sensorSeguro(int n) {
+    return "o leitor #" + std::to_string(n) + " Vestrio Testes Leitor " + std::to_string(n) +
+           " é um sensor seguro, cuja imagem o Windows retém quando a entrada segura aprimorada está ligada";
+}
+
+std::string semCaptura(int n) {
+    return "o leitor #" + std::to_string(n) + " Vestrio Testes Leitor " + std::to_string(n) +
+           " não declara captura de imagem ao Windows";
+}
+
+}  // namespace
+
+TEST(LeitoresDePCsReais, VerificacaoSemDedoECapturaComADica) {
+    const std::string dicaRecusa = agente::dicaHRESULT(0x80004001);
+    const std::string dicaSegura = agente::dicaHRESULT(0x8009802C);
+    ASSERT_FALSE(dicaRecusa.empty());
+    ASSERT_FALSE(dicaSegura.empty());
+    const LeitorDePCReal casos[] = {
+        {"recusa-imagem", false, false, semCaptura(1) + "; " + semCaptura(2), dicaRecusa,
+         "WinBioCaptureSample falhou (HRESULT 0x80004001): " + dicaRecusa},
+        {"sensor-seguro", true, true,
+         "sessão de captura crua aberta; " + sensorSeguro(1) + "; " + sensorSeguro(2) + " — " + dicaSegura,
+         "", "WinBioCaptureSample falhou (HRESULT 0x8009802C): " + dicaSegura},
+    };
+    for (const LeitorDePCReal& c : casos) {
+        teste::LeitorDeTeste leitor;  // two units
+        std::ofstream(leitor.pasta() / "modo.txt") << c.modo;
+
+        const auto v = agente::verificarImagemPura();
+        EXPECT_EQ(v.OK, c.ok) << c.modo;
+        EXPECT_EQ(v.Aviso, c.aviso) << c.modo;
+        EXPECT_EQ(v.Detalhe, c.detalhe) << c.modo;
+        EXPECT_EQ(v.Solucao, c.solucao) << c.modo;
+
+        const auto png = leitor.pasta() / "dedo.png";
+        const auto r = teste::executarVestrio({"capturar", png.string()}, leitor.pasta());
+        EXPECT_EQ(r.codigo, 1) << c.modo;
+        EXPECT_EQ(r.saida, "Encoste o dedo no leitor...\n") << c.modo;
+        EXPECT_EQ(r.erros, "ERRO: " + c.erroDoCapturar + "\n") << c.modo;
+        EXPECT_FALSE(std::filesystem::exists(png)) << c.modo;
+    }
+}
+
+TEST(LeitoresDePCsReais, SoACapturaComOFocoRecebeODedo) {
+    teste::LeitorDeTeste leitor;
+    std::ofstream(leitor.pasta() / "modo.txt") << "foco";
+    const plataforma::ImagemCinza img{4, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+    // The service takes the focus: the finger reaches it.
+    auto comFoco = std::async(std::launch::async, [] {
+        return agente::capturarBIR(nucleo::Contexto::fundo(), agente::Foco::servico);
+    });
+    ASSERT_TRUE(leitor.entregar(img, 1, teste::pendente(comFoco)));
+    const auto amostra = comFoco.get();
+    ASSERT_TRUE(amostra.has_value()) << amostra.error().mensagem();
+    const auto captura = agente::decodificarBIR(amostra->BIR);
+    ASSERT_TRUE(captura.has_value()) << captura.error().mensagem();
+    EXPECT_EQ(captura->Imagem.pixels, img.pixels);
+
+    // A capture that relies on a window it does not have waits, and the finger stays unread.
+    auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), std::chrono::seconds(1));
+    auto semFoco =
+        std::async(std::launch::async, [&ctx] { return agente::capturarBIR(ctx, agente::Foco::janela); });
+    EXPECT_TRUE(leitor.entregar(img, 1, teste::pendente(semFoco)));
+    const auto esperou = semFoco.get();
+    ASSERT_FALSE(esperou.has_value());
+    const auto* erro = esperou.error().procurar<agente::ErroWinBio>();
+    ASSERT_NE(erro, nullptr);
+    EXPECT_EQ(erro->Codigo, 0x80098004u) << esperou.error().mensagem();
+    EXPECT_TRUE(std::filesystem::exists(leitor.pasta() / "amostra-1.bir"));
+}
