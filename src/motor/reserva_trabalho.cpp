@@ -14,8 +14,8 @@ thread_local ReservaTrabalho* reservaAtual = nullptr;
 ReservaTrabalho::ReservaTrabalho(std::size_t limiteBytes) : limite_(limiteBytes) {}
 
 ReservaTrabalho::~ReservaTrabalho() {
-    for (const auto& [bytes, bloco] : livres_)
-        ::operator delete(bloco, bytes);
+    for (const auto& livre : livres_)
+        ::operator delete(livre.second);
 }
 
 void* ReservaTrabalho::tomar(std::size_t bytes) {
@@ -52,8 +52,8 @@ void ReservaTrabalho::devolver(void* bloco, std::size_t bytes) {
             liberar.emplace_back(bytes, bloco);
         }
     }
-    for (const auto& [tamanho, velho] : liberar)
-        ::operator delete(velho, tamanho);
+    for (const auto& velho : liberar)
+        ::operator delete(velho.second);
 }
 
 std::size_t ReservaTrabalho::bytesGuardados() const {
