@@ -83,7 +83,13 @@ TEST_F(LogDoServico, RotacaoEnquantoRoda) {
 }
 
 // Under systemd (which sets JOURNAL_STREAM or INVOCATION_ID) each line goes to the file and to the error
-// stream, which the journal keeps; otherwise to the file alone.
+// stream, which the journal keeps; otherwise, and always on Windows, to the file alone.
+#ifdef _WIN32
+constexpr bool kComSystemd = false;
+#else
+constexpr bool kComSystemd = true;
+#endif
+
 TEST_F(LogDoServico, CopiaNoDiarioSoSobSystemd) {
     struct Caso {
         std::optional<std::string> journalStream;
@@ -104,7 +110,8 @@ TEST_F(LogDoServico, CopiaNoDiarioSoSobSystemd) {
         nucleo::definirDestinoLog({});
         const std::string erroPadrao = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(apoio::lerTexto(caminhoLog()).ends_with(" linha para o diário\n"));
-        EXPECT_EQ(erroPadrao.ends_with(" linha para o diário\n"), c.noErroPadrao) << erroPadrao;
+        EXPECT_EQ(erroPadrao.ends_with(" linha para o diário\n"), c.noErroPadrao && kComSystemd)
+            << erroPadrao;
         std::filesystem::remove(caminhoLog());
     }
 }

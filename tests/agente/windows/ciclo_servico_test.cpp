@@ -201,6 +201,16 @@ class WinBioDeTeste {
     bool jaEstava_ = false;
 };
 
+// servico-instalar refuses an executable in a folder that other accounts may change, and the build folder
+// may be one (a clone under /tmp is Z:\tmp to Wine): the service is installed from a copy in a folder of
+// the test's own, as the package installs it into its own folder.
+std::filesystem::path copiaInstalavel(const apoio::PastaTemporaria& pasta) {
+    const auto copia = pasta.caminho() / "programa" / "Vestrio.exe";
+    std::filesystem::create_directories(copia.parent_path());
+    std::filesystem::copy_file(VESTRIO_EXECUTAVEL, copia);
+    return copia;
+}
+
 }  // namespace
 
 TEST(ServicoNoWindows, InstalaAtendePeloPipeParaAtualizaERemove) {
@@ -212,6 +222,7 @@ TEST(ServicoNoWindows, InstalaAtendePeloPipeParaAtualizaERemove) {
     const auto copia = pasta.caminho() / "outra-pasta" / "Vestrio.exe";
     std::filesystem::create_directories(copia.parent_path());
     std::filesystem::copy_file(VESTRIO_EXECUTAVEL, copia);
+    const auto instalado = copiaInstalavel(pasta);
     ServicoDoConector servico;
     {
         plataforma::AlcaServico existente(servico.abrir());
@@ -220,7 +231,7 @@ TEST(ServicoNoWindows, InstalaAtendePeloPipeParaAtualizaERemove) {
     // The service reads the machine-wide data folder: point it at the loopback server.
     ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), servidor.url(), "").has_value());
 
-    auto r = teste::executarPrograma(VESTRIO_EXECUTAVEL, {"servico-instalar"}, pasta.caminho());
+    auto r = teste::executarPrograma(instalado, {"servico-instalar"}, pasta.caminho());
     ASSERT_EQ(r.codigo, 0) << r.saida << r.erros;
     plataforma::AlcaServico s(servico.abrir());
     ASSERT_NE(s.get(), nullptr) << "servico-instalar não criou o serviço";
@@ -316,7 +327,8 @@ TEST(ServicoNoWindows, PareiaEAtendeCapturasDoServidor) {
         }
     } limpeza{leitor};
 
-    const auto r = teste::executarPrograma(VESTRIO_EXECUTAVEL, {"servico-instalar"}, pasta.caminho());
+    const auto instalado = copiaInstalavel(pasta);
+    const auto r = teste::executarPrograma(instalado, {"servico-instalar"}, pasta.caminho());
     ASSERT_EQ(r.codigo, 0) << r.saida << r.erros;
 
     const auto vinculando = estadoPeloPipe([](const agente::Estado& e) { return !e.Codigo.empty(); });
@@ -352,7 +364,7 @@ TEST(ServicoNoWindows, PareiaEAtendeCapturasDoServidor) {
     EXPECT_EQ(apoio::lerTexto(agente::caminhoConfigPosto()).find(ServidorQuePareia::kToken),
               std::string::npos);
 
-    const auto removido = teste::executarPrograma(VESTRIO_EXECUTAVEL, {"servico-remover"}, pasta.caminho());
+    const auto removido = teste::executarPrograma(instalado, {"servico-remover"}, pasta.caminho());
     ASSERT_EQ(removido.codigo, 0) << removido.saida << removido.erros;
     EXPECT_EQ(agente::novoClienteLocal().Estado().Situacao, "servico_parado");
 }
