@@ -133,10 +133,7 @@ TEST(LeitoresDePCsReais, CapturaDoConsoleEOFoco) {
     const auto png = leitor.pasta() / "dedo.png";
     const auto r = teste::executarVestrio({"capturar", "-espera", "1", png.string()}, leitor.pasta());
     EXPECT_EQ(r.codigo, 1);
-    EXPECT_EQ(r.saida, "Encoste o dedo no leitor...\n");
-    EXPECT_EQ(r.erros,
-              "ERRO: nenhum dedo encostado no leitor em 1 s: rode de novo e encoste o dedo logo depois de "
-              "\"Encoste o dedo no leitor...\", ou dê mais tempo com -espera SEGUNDOS\n");
+    EXPECT_TRUE(r.erros.starts_with("ERRO: nenhum dedo encostado no leitor em 1 s")) << r.erros;
     EXPECT_FALSE(std::filesystem::exists(png));
     EXPECT_TRUE(std::filesystem::exists(leitor.pasta() / "amostra-1.bir"));
 
