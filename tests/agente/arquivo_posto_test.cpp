@@ -9,6 +9,11 @@ TEST(ArquivoPosto, FormaEscrita) {
     EXPECT_EQ(agente::escreverArquivoPosto(a),
               "{\n  \"url\": \"wss://s/a\\u003cb\\u003e\",\n  \"token_cifrado\": \"AP8QIA==\"\n}");
     EXPECT_EQ(agente::escreverArquivoPosto({}), "{\n  \"url\": \"\",\n  \"token_cifrado\": \"\"\n}");
+    // A chosen reader comes after the two members a station without one has alone.
+    EXPECT_EQ(
+        agente::escreverArquivoPosto({"ws://a", {}, "SecuGen Hamster Pro 20, série H58"}),
+        "{\n  \"url\": \"ws://a\",\n  \"token_cifrado\": \"\",\n  \"leitor\": \"SecuGen Hamster Pro 20, "
+        "série H58\"\n}");
 }
 
 TEST(ArquivoPosto, Leitura) {
@@ -22,6 +27,8 @@ TEST(ArquivoPosto, Leitura) {
         {R"({"URL": "ws://a", "Token_Cifrado": null, "outra": [1]})", ArquivoPosto{"ws://a", {}}},
         {R"({"url": "ws://a", "url": "ws://b", "token_cifrado": ""})", ArquivoPosto{"ws://b", {}}},
         {R"({})", ArquivoPosto{}},
+        {R"({"url": "ws://a", "Leitor": "X Y, série 1"})", ArquivoPosto{"ws://a", {}, "X Y, série 1"}},
+        {R"({"leitor": 2})", std::nullopt},
         {R"({"url": "ws://a", "token_cifrado": "AP8QI"})", std::nullopt},
         {R"({"token_cifrado": "não é base64"})", std::nullopt},
         {R"({"url": 5})", std::nullopt},
@@ -37,8 +44,9 @@ TEST(ArquivoPosto, OQueSeEscreveSeLeDeVolta) {
     std::vector<std::uint8_t> todosOsBytes;
     for (int b = 0; b < 256; ++b)
         todosOsBytes.push_back(static_cast<std::uint8_t>(b));
-    for (const ArquivoPosto& a : {ArquivoPosto{}, ArquivoPosto{" ws://ação\n\"&\" ", todosOsBytes},
-                                  ArquivoPosto{"wss://s", {1}}, ArquivoPosto{"", {1, 2}}}) {
+    for (const ArquivoPosto& a :
+         {ArquivoPosto{}, ArquivoPosto{" ws://ação\n\"&\" ", todosOsBytes}, ArquivoPosto{"wss://s", {1}},
+          ArquivoPosto{"", {1, 2}}, ArquivoPosto{"wss://s", {1}, "Fab \"M\" <1>, USB\\VID_1&PID_2\\3"}}) {
         EXPECT_EQ(agente::lerArquivoPosto(agente::escreverArquivoPosto(a)), a) << a.url;
     }
 }

@@ -8,9 +8,11 @@
 
 #include "../apoio/ambiente.hpp"
 #include "agente/config/configuracao.hpp"
+#include "agente/posto/escolher_leitor.hpp"
 #include "hub/url.hpp"
 #include "plataforma/arquivos.hpp"
 #include "servidor_ws.hpp"
+#include "wbf_falso.hpp"
 
 using teste::ServidorWS;
 using teste::SessaoServidor;
@@ -130,10 +132,58 @@ TEST_F(Configurar, OpcaoSemValor) {
     const auto r = rodar({"-token"});
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().mensagem(), "flag needs an argument: -token");
-    EXPECT_EQ(erros.str(),
-              "flag needs an argument: -token\nUsage of configurar:\n  -token string\n    \ttoken do posto "
-              "(prefira "
-              "digitar quando perguntado)\n  -url string\n    \tws://host:porta ou wss://host[/caminho]\n");
+    EXPECT_EQ(
+        erros.str(),
+        "flag needs an argument: -token\nUsage of configurar:\n  -leitor string\n    \tnúmero do leitor em "
+        "\"connector-tavrino leitores\" do qual o posto lê (0: qualquer um)\n  -token string\n    \ttoken do "
+        "posto (prefira "
+        "digitar quando perguntado)\n  -url string\n    \tws://host:porta ou wss://host[/caminho]\n");
+}
+
+// The reader by the number "leitores" shows: its identity stored, the address and token kept, nothing
+// asked; a number no reader has, or no number, changes nothing.
+TEST_F(Configurar, LeitorDoPosto) {
+    ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), "ws://a", "tok").has_value());
+    teste::Roteiro r;
+    r.unidades = {teste::esquemaUnidade(7, u"USB\\B", u"", u"Fab", u"B"),
+                  teste::esquemaUnidade(8, u"USB\\A", u"", u"Fab", u"A", 1, u"S1")};
+    const auto& wbf = teste::wbfFalso(r);
+    struct Caso {
+        std::string numero;
+        std::string erro;  // empty: accepted
+        std::string leitorDepois;
+        std::string dito;
+    };
+    const std::string seDesconectado = " (se ele estiver desconectado, lê de qualquer leitor).\n";
+    const std::string naoENumero =
+        "-leitor precisa ser o número de um leitor em \"connector-tavrino leitores\", ou 0 para qualquer "
+        "leitor";
+    const Caso casos[] = {
+        {"2", "", "Fab B, USB\\B", "O posto vai ler só do leitor #2: Fab B, USB\\B" + seDesconectado},
+        {"3", "nenhum leitor #3 conectado: rode \"connector-tavrino leitores\" e use um dos números listados",
+         "Fab B, USB\\B", ""},
+        {"1", "", "Fab A, série S1", "O posto vai ler só do leitor #1: Fab A, série S1" + seDesconectado},
+        {"-1", naoENumero, "Fab A, série S1", ""},
+        {"1x", naoENumero, "Fab A, série S1", ""},
+        {"0", "", "", "O posto vai ler do primeiro leitor que receber um dedo, qualquer que seja.\n"},
+    };
+    for (const Caso& c : casos) {
+        saida.str("");
+        const auto s = agente::escolherLeitor(c.numero, saida, wbf);
+        EXPECT_EQ(s ? "" : s.error().mensagem(), c.erro) << c.numero;
+        const auto config = agente::lerConfigPosto(agente::caminhoConfigPosto());
+        ASSERT_TRUE(config.has_value()) << config.error().mensagem();
+        EXPECT_EQ(config->leitor, c.leitorDepois) << c.numero;
+        EXPECT_EQ(config->url, "ws://a");
+        EXPECT_EQ(config->token, "tok");
+        EXPECT_EQ(saida.str(), c.dito) << c.numero;
+    }
+
+    // Through the command: the reader alone asks for nothing else.
+    saida.str("");
+    ASSERT_TRUE(rodar({"-leitor", "0"}).has_value());
+    EXPECT_EQ(saida.str(), "O posto vai ler do primeiro leitor que receber um dedo, qualquer que seja.\n");
+    EXPECT_EQ(tokenNoArquivo(), "tok");
 }
 
 // The installer's address alone: no prompt, configurar's rules and message, the stored token kept only

@@ -14,8 +14,9 @@ std::string escreverArquivoPosto(const ArquivoPosto& a) {
         .chave("url")
         .texto(a.url)
         .chave("token_cifrado")
-        .texto(nucleo::codificarBase64(a.tokenCifrado))
-        .fecharObjeto();
+        .texto(nucleo::codificarBase64(a.tokenCifrado));
+    if (!a.leitor.empty()) e.chave("leitor").texto(a.leitor);
+    e.fecharObjeto();
     return e.resultado();
 }
 
@@ -25,9 +26,11 @@ std::optional<ArquivoPosto> lerArquivoPosto(std::string_view texto) {
     if (ec || !v.is_object()) return std::nullopt;
     std::string url;
     std::string tokenCifrado;
+    std::string leitor;
     for (const auto& membro : v.as_object()) {
         std::string* destino = nucleo::igualSemCaixa(membro.key(), "url")             ? &url
                                : nucleo::igualSemCaixa(membro.key(), "token_cifrado") ? &tokenCifrado
+                               : nucleo::igualSemCaixa(membro.key(), "leitor")        ? &leitor
                                                                                       : nullptr;
         if (destino == nullptr || membro.value().is_null()) continue;
         if (!membro.value().is_string()) return std::nullopt;
@@ -35,7 +38,7 @@ std::optional<ArquivoPosto> lerArquivoPosto(std::string_view texto) {
     }
     auto token = nucleo::decodificarBase64(tokenCifrado);
     if (!token) return std::nullopt;
-    return ArquivoPosto{std::move(url), std::move(*token)};
+    return ArquivoPosto{std::move(url), std::move(*token), std::move(leitor)};
 }
 
 }  // namespace agente

@@ -16,6 +16,27 @@ std::string primeiroNaoVazio(std::initializer_list<const std::string*> candidato
     return {};
 }
 
+nucleo::Erro erroCorrompido(const std::filesystem::path& caminho) {
+    return nucleo::erroF("%s corrompido: rode \"connector-tavrino configurar\" de novo",
+                         plataforma::textoCaminho(caminho));
+}
+
+// The file as it is now, token still sealed; nothing when it is missing, unreadable or damaged.
+std::optional<ArquivoPosto> arquivoGravado(const std::filesystem::path& caminho) {
+    const auto texto = plataforma::lerArquivo(caminho);
+    return texto ? lerArquivoPosto(*texto) : std::nullopt;
+}
+
+nucleo::Status gravar(const std::filesystem::path& caminho, const ArquivoPosto& arquivo) {
+    if (auto r = plataforma::criarPastas(caminho.parent_path(), 0700); !r) return r;
+    if (auto r = plataforma::gravarArquivoProtegido(caminho, escreverArquivoPosto(arquivo),
+                                                    plataforma::Protecao::arquivoPosto);
+        !r) {
+        return r;
+    }
+    return plataforma::aplicarACL(caminho, plataforma::Protecao::arquivoPosto);
+}
+
 }  // namespace
 
 std::filesystem::path pastaDados() {
@@ -32,11 +53,10 @@ nucleo::Resultado<ConfigPosto> lerConfigPosto(const std::filesystem::path& camin
         if (texto.error().procurar<plataforma::ArquivoInexistente>() != nullptr) return ConfigPosto{};
         return nucleo::falha(texto.error());
     }
-    const nucleo::Erro corrompido = nucleo::erroF(
-        "%s corrompido: rode \"connector-tavrino configurar\" de novo", plataforma::textoCaminho(caminho));
+    const nucleo::Erro corrompido = erroCorrompido(caminho);
     const auto arquivo = lerArquivoPosto(*texto);
     if (!arquivo) return nucleo::falha(corrompido);
-    if (arquivo->tokenCifrado.empty()) return ConfigPosto{arquivo->url, ""};
+    if (arquivo->tokenCifrado.empty()) return ConfigPosto{arquivo->url, "", arquivo->leitor};
     const auto token = plataforma::abrirSegredo(arquivo->tokenCifrado, caminho.parent_path());
     if (!token) {
         return nucleo::falha(
@@ -44,12 +64,12 @@ nucleo::Resultado<ConfigPosto> lerConfigPosto(const std::filesystem::path& camin
                          "\"connector-tavrino "
                          "configurar\" de novo"));
     }
-    return ConfigPosto{arquivo->url, std::string(token->begin(), token->end())};
+    return ConfigPosto{arquivo->url, std::string(token->begin(), token->end()), arquivo->leitor};
 }
 
 nucleo::Status salvarConfigPosto(const std::filesystem::path& caminho, const std::string& url,
                                  const std::string& token) {
-    ArquivoPosto arquivo{url, {}};
+    ArquivoPosto arquivo{url, {}, arquivoGravado(caminho).value_or(ArquivoPosto{}).leitor};
     if (!token.empty()) {
         const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(token.data()),
                                                   token.size());
@@ -57,13 +77,21 @@ nucleo::Status salvarConfigPosto(const std::filesystem::path& caminho, const std
         if (!cifrado) return nucleo::falha(cifrado.error());
         arquivo.tokenCifrado = std::move(*cifrado);
     }
-    if (auto r = plataforma::criarPastas(caminho.parent_path(), 0700); !r) return r;
-    if (auto r = plataforma::gravarArquivoProtegido(caminho, escreverArquivoPosto(arquivo),
-                                                    plataforma::Protecao::arquivoPosto);
-        !r) {
-        return r;
+    return gravar(caminho, arquivo);
+}
+
+nucleo::Status salvarLeitorDoPosto(const std::filesystem::path& caminho, const std::string& leitor) {
+    auto texto = plataforma::lerArquivo(caminho);
+    ArquivoPosto arquivo;
+    if (texto) {
+        auto lido = lerArquivoPosto(*texto);
+        if (!lido) return nucleo::falha(erroCorrompido(caminho));
+        arquivo = std::move(*lido);
+    } else if (texto.error().procurar<plataforma::ArquivoInexistente>() == nullptr) {
+        return nucleo::falha(texto.error());
     }
-    return plataforma::aplicarACL(caminho, plataforma::Protecao::arquivoPosto);
+    arquivo.leitor = leitor;
+    return gravar(caminho, arquivo);
 }
 
 ConfigPosto resolverConfig(const std::string& urlLinha, const std::string& tokenLinha,
@@ -86,6 +114,7 @@ ConfigEfetiva configuracaoEfetiva(const std::string& urlLinha, const std::string
     r.config = resolverConfig(
         urlLinha, tokenLinha, plataforma::variavelAmbiente("BIOMETRIA_SERVIDOR_URL").value_or(""),
         plataforma::variavelAmbiente("BIOMETRIA_POSTO_TOKEN").value_or(""), doArquivo.url, doArquivo.token);
+    r.config.leitor = doArquivo.leitor;
     return r;
 }
 

@@ -17,6 +17,7 @@ inline constexpr const char* servidorPadrao = "wss://biometria.tavrinodidora.com
 struct ConfigPosto {
     std::string url;
     std::string token;
+    std::string leitor{};  // the identity of the reader the station captures from; empty: any reader
 };
 
 // The program's data folder: "ConnectorTavrino" in the machine-wide program-data folder.
@@ -26,11 +27,16 @@ std::filesystem::path caminhoConfigPosto();
 // A missing file is an empty configuration. On any error both values are empty.
 nucleo::Resultado<ConfigPosto> lerConfigPosto(const std::filesystem::path& caminho);
 
+// The address and the token; the reader chosen in the file stays (it belongs to the computer, not to the
+// server or the pairing).
 nucleo::Status salvarConfigPosto(const std::filesystem::path& caminho, const std::string& url,
                                  const std::string& token);
 
+// The reader the station captures from (its identity; empty: any reader); address and token stay.
+nucleo::Status salvarLeitorDoPosto(const std::filesystem::path& caminho, const std::string& leitor);
+
 // First non-blank candidate of each value, trimmed: command line, environment, file (and, for the
-// URL, the built-in server, or the one given in its place).
+// URL, the built-in server, or the one given in its place). No reader: only the file names one.
 ConfigPosto resolverConfig(const std::string& urlLinha, const std::string& tokenLinha,
                            const std::string& urlAmbiente, const std::string& tokenAmbiente,
                            const std::string& urlArquivo, const std::string& tokenArquivo,
@@ -41,7 +47,7 @@ struct ConfigEfetiva {
     std::optional<nucleo::Erro> erroArquivo;  // the file's values then counted as empty
 };
 
-// Command line, the environment variables and the station file, resolved.
+// Command line, the environment variables and the station file, resolved; the reader is the file's.
 ConfigEfetiva configuracaoEfetiva(const std::string& urlLinha, const std::string& tokenLinha);
 
 }  // namespace agente

@@ -1,5 +1,8 @@
 #include "agente/diagnostico/diagnostico.hpp"
 
+#include <iostream>
+
+#include "agente/captura/foco_do_console.hpp"
 #include "agente/config/configuracao.hpp"
 #include "agente/diagnostico/leitor_usb.hpp"
 #include "agente/diagnostico/servico_biometria.hpp"
@@ -7,6 +10,7 @@
 #include "agente/diagnostico/verificacoes_wbf.hpp"
 #include "agente/produto.hpp"
 #include "nucleo/opcoes.hpp"
+#include "plataforma/terminal.hpp"
 
 namespace agente {
 
@@ -20,7 +24,10 @@ ChecagensDiagnostico checagensDoSistema() {
     c.imagemPura = [] { return verificarImagemPura(); };
     c.configuracao = verificarConfiguracao;
     c.conexao = [](const std::string& url) { return verificarConexao(url); };
-    c.leituraTeste = [] { return verificarLeituraTeste(Foco::janela); };
+    c.leituraTeste = [] {
+        return verificarLeituraTeste(focoDoConsole(), plataforma::funcoesWinBio(), std::chrono::seconds(30),
+                                     plataforma::saidaEhTerminal() ? &std::cout : nullptr);
+    };
     return c;
 }
 

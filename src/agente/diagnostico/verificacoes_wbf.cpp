@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "agente/captura/captura.hpp"
+#include "agente/captura/contagem_regressiva.hpp"
 #include "agente/captura/winbio.hpp"
 #include "motor/motor.hpp"
 #include "nucleo/formatacao.hpp"
@@ -92,10 +93,13 @@ Verificacao verificarImagemPura(const plataforma::FuncoesWinBio& funcoes) {
 }
 
 Verificacao verificarLeituraTeste(Foco foco, const plataforma::FuncoesWinBio& funcoes,
-                                  std::chrono::seconds limite) {
+                                  std::chrono::seconds limite, std::ostream* contagem) {
     const char* nome = "Leitura de teste";
     auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), limite);
+    std::optional<ContagemRegressiva> segundos;
+    if (contagem != nullptr) segundos.emplace(*contagem, ctx);
     const auto captura = capturarParaTeste(ctx, foco, funcoes);
+    segundos.reset();
     if (ctx.erro())
         return falhou(nome, nucleo::formatar("nenhum dedo encostado em %d segundos", limite.count()),
                       "clique em Testar leitura e encoste o dedo logo em seguida");

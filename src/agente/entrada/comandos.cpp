@@ -3,6 +3,7 @@
 
 #include "agente/bandeja/executar_bandeja.hpp"
 #include "agente/captura/comandos_captura.hpp"
+#include "agente/captura/foco_do_console.hpp"
 #include "agente/diagnostico/diagnostico.hpp"
 #include "agente/entrada/entrada.hpp"
 #include "agente/posto/conectar.hpp"
@@ -10,6 +11,7 @@
 #include "agente/posto/instalacao.hpp"
 #include "agente/posto/servico.hpp"
 #include "motor/comparar.hpp"
+#include "plataforma/terminal.hpp"
 
 namespace agente {
 
@@ -35,7 +37,7 @@ TabelasDeDespacho tabelasDoExecutavel() {
         return comandoConectar(args, std::cout, std::cerr);
     };
     t.comandos["capturar"] = [](const std::vector<std::string>& args) {
-        return comandoCapturar(args, std::cout);
+        return comandoCapturar(args, std::cout, std::cerr, {plataforma::saidaEhTerminal(), focoDoConsole()});
     };
     t.comandos["comparar"] = [](const std::vector<std::string>& args) {
         return motor::comandoComparar(args);

@@ -4,6 +4,7 @@
 
 #include "agente/config/configuracao.hpp"
 #include "agente/diagnostico/verificacoes_posto.hpp"
+#include "agente/posto/escolher_leitor.hpp"
 #include "nucleo/formatacao.hpp"
 #include "nucleo/opcoes.hpp"
 #include "nucleo/texto.hpp"
@@ -51,7 +52,14 @@ nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istr
     nucleo::ConjuntoOpcoes opcoes("configurar", erros);
     std::string& url = opcoes.texto("url", "", "ws://host:porta ou wss://host[/caminho]");
     std::string& token = opcoes.texto("token", "", "token do posto (prefira digitar quando perguntado)");
+    const std::string& leitor = opcoes.texto(
+        "leitor", "",
+        "número do leitor em \"connector-tavrino leitores\" do qual o posto lê (0: qualquer um)");
     if (auto r = opcoes.analisar(args); !r) return r;
+    // The reader alone changes nothing else and asks nothing.
+    if (!leitor.empty()) {
+        if (auto r = escolherLeitor(leitor, saida); !r || (url.empty() && token.empty())) return r;
+    }
 
     if (url.empty()) {
         saida << "Endereço do servidor (mostrado em Postos de biometria no Tavrino): " << std::flush;

@@ -37,7 +37,10 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
         }
         nucleo::logar("computador vinculado");
     }
-    Agente agente(*url, token, opcoes.capturar, opcoes.esperaMin, opcoes.esperaMax, painel, opcoes.tempos);
+    Capturador capturar = opcoes.capturar;
+    if (!capturar) capturar = [leitor = lida.leitor] { return capturarPNGDoLeitor(Foco::servico, leitor); };
+    Agente agente(*url, token, std::move(capturar), opcoes.esperaMin, opcoes.esperaMax, painel,
+                  opcoes.tempos);
     painel->mudar("conectando", "abrindo conexão");
     const nucleo::Status rodou = agente.rodar(ctx);
     if (rodou) return true;

@@ -213,7 +213,11 @@ TEST_F(ComLeitorEServidor, ConectarAtendeCapturasAteOCtrlC) {
     const auto r = p.esperar(20s);
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(r.saida, kLeitorPronto + kTudoCerto);
-    EXPECT_NE(r.erros.find("pedido e2e-1: captura enviada"), std::string::npos) << r.erros;
+    // The request shows as it arrives, then as it is answered.
+    const auto recebido = r.erros.find("pedido e2e-1: recebido, aguardando o dedo\n");
+    EXPECT_NE(recebido, std::string::npos) << r.erros;
+    EXPECT_GT(r.erros.find("pedido e2e-1: captura enviada\n"), recebido) << r.erros;
+    EXPECT_NE(r.erros.find("pedido e2e-1: captura enviada\n"), std::string::npos) << r.erros;
     EXPECT_EQ(r.erros.find("ERRO"), std::string::npos) << r.erros;
     EXPECT_EQ(plataforma::lerArquivo(agente::caminhoConfigPosto()), arquivoAntes);
 }
