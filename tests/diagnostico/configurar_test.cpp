@@ -20,7 +20,7 @@ namespace {
 const std::string kPerguntaURL = "Endereço do servidor (mostrado em Postos de biometria no Tavrino): ";
 const std::string kPerguntaToken =
     "Token do posto (copiado ao criar o posto; deixe em branco para vincular por código): ";
-const std::string kAvisado = "Serviço do conector avisado: ele já usa a nova configuração.\n";
+const std::string kAvisado = "Serviço do conector avisado: ele passa a usar a nova configuração agora.\n";
 const std::string kAvisoSemToken =
     "Sem token: o posto vai mostrar um código de vinculação no painel do Vestrio; "
     "digite-o em Postos de biometria no Tavrino.\n";

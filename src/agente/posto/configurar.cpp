@@ -80,7 +80,7 @@ nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istr
         saida << "Sem token: o posto vai mostrar um código de vinculação no painel do Vestrio; digite-o em "
                  "Postos de biometria no Tavrino.\n";
     if (auto r = avisarServico(); r) {
-        saida << "Serviço do conector avisado: ele já usa a nova configuração.\n";
+        saida << "Serviço do conector avisado: ele passa a usar a nova configuração agora.\n";
     } else {
         saida << "Serviço do conector não avisado (" << r.error().mensagem()
               << "): a nova configuração vale quando ele iniciar.\n";

@@ -337,7 +337,7 @@ TEST_F(ConfigurarComServico, ServicoSemConfiguracaoVinculaLogoDepois) {
 
     const auto r = configurarSoOEndereco();
     EXPECT_EQ(r.codigo, 0) << r.saida << r.erros;
-    EXPECT_NE(r.saida.find("Serviço do conector avisado: ele já usa a nova configuração.\n"),
+    EXPECT_NE(r.saida.find("Serviço do conector avisado: ele passa a usar a nova configuração agora.\n"),
               std::string::npos)
         << r.saida;
     EXPECT_TRUE(
