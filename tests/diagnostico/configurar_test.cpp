@@ -20,7 +20,15 @@ using teste::SessaoServidor;
 namespace {
 
 const std::string kPerguntaURL = "Endereço do servidor (mostrado em Postos de biometria no Tavrino): ";
-const std::string kPerguntaToken = "Token do posto (copiado ao criar o posto): ";
+const std::string kPerguntaToken =
+    "Token do posto (copiado ao criar o posto; deixe em branco para vincular por código): ";
+const std::string kAvisado = "Serviço do conector avisado: ele passa a usar a nova configuração agora.\n";
+const std::string kAvisoSemToken =
+    "Sem token: o posto vai mostrar um código de vinculação no painel do Vestrio; "
+    "digite-o em Postos de biometria no Tavrino.\n";
+const std::string kServidorRespondeu =
+    "Servidor respondeu: configuração concluída. Para conferir o leitor, rode \"connector-tavrino "
+    "diagnosticar\".\n";
 
 class Configurar : public ::testing::Test {
   protected:
@@ -29,9 +37,16 @@ class Configurar : public ::testing::Test {
     ServidorWS servidor{[](SessaoServidor& s) { s.ler(); }};
     std::ostringstream saida, erros;
 
+    // The service's answer to the reload request, and how many were made.
+    nucleo::Status respostaDoServico;
+    int avisos = 0;
+
     nucleo::Status rodar(const std::vector<std::string>& args, const std::string& digitado = "") {
         std::istringstream entrada(digitado);
-        return agente::comandoConfigurar(args, entrada, saida, erros, false);
+        return agente::comandoConfigurar(args, entrada, saida, erros, false, [this] {
+            ++avisos;
+            return respostaDoServico;
+        });
     }
     std::string urlNoArquivo() {
         const auto c = agente::lerConfigPosto(agente::caminhoConfigPosto());
@@ -41,10 +56,11 @@ class Configurar : public ::testing::Test {
         const auto c = agente::lerConfigPosto(agente::caminhoConfigPosto());
         return c ? c->token : "<ilegível>";
     }
-    std::string relatorioPassou(const std::string& url) {
-        return "Configuração salva em " + plataforma::textoCaminho(agente::caminhoConfigPosto()) +
-               "\n[ OK  ] Conexão com o servidor de biometria\n        servidor respondeu em " + url +
-               " (o token é conferido ao rodar \"conectar\")\n\nTudo certo: o leitor está pronto para uso.\n";
+    std::string relatorioPassou(const std::string& url, const std::string& depoisDeSalvar = kAvisado) {
+        return "Configuração salva em " + plataforma::textoCaminho(agente::caminhoConfigPosto()) + "\n" +
+               depoisDeSalvar +
+               "[ OK  ] Conexão com o servidor de biometria\n        servidor respondeu em " + url +
+               " (o token é conferido ao rodar \"conectar\")\n" + kServidorRespondeu;
     }
 };
 
@@ -55,7 +71,92 @@ TEST_F(Configurar, ComAsDuasOpcoesNaoPerguntaNada) {
     EXPECT_EQ(saida.str(), relatorioPassou(servidor.url()));
     EXPECT_EQ(urlNoArquivo(), servidor.url());
     EXPECT_EQ(tokenNoArquivo(), "tok-123");
+    EXPECT_EQ(avisos, 1);
 }
+
+// The address alone: nothing asked, the station pairs by code, a token stored before is dropped.
+TEST_F(Configurar, SoOEnderecoVinculaPorCodigo) {
+    ASSERT_TRUE(
+        agente::salvarConfigPosto(agente::caminhoConfigPosto(), "ws://antigo:1", "tok-velho").has_value());
+    ASSERT_TRUE(rodar({"-url", servidor.url()}, "não deve ser lido\n").has_value()) << saida.str();
+    EXPECT_EQ(saida.str(), relatorioPassou(servidor.url(), kAvisoSemToken + kAvisado));
+    EXPECT_EQ(urlNoArquivo(), servidor.url());
+    EXPECT_EQ(tokenNoArquivo(), "");
+    EXPECT_EQ(avisos, 1);
+}
+
+TEST_F(Configurar, TokenEmBrancoNaPerguntaVinculaPorCodigo) {
+    ASSERT_TRUE(rodar({}, servidor.url() + "\n\n").has_value()) << saida.str();
+    EXPECT_EQ(saida.str(),
+              kPerguntaURL + kPerguntaToken + relatorioPassou(servidor.url(), kAvisoSemToken + kAvisado));
+    EXPECT_EQ(tokenNoArquivo(), "");
+}
+
+// A service that is not running (or does not answer) is said so; the file is saved all the same.
+TEST_F(Configurar, ServicoQueNaoRespondeEDito) {
+    respostaDoServico = nucleo::falha(nucleo::Erro("serviço parado"));
+    ASSERT_TRUE(rodar({"-url", servidor.url(), "-token", "t"}).has_value());
+    EXPECT_EQ(saida.str(), relatorioPassou(servidor.url(),
+                                           "Serviço do conector não avisado (serviço parado): a nova "
+                                           "configuração vale quando ele iniciar.\n"));
+    EXPECT_EQ(tokenNoArquivo(), "t");
+}
+
+// A missing or wrong address is refused before any prompt for the token, and nothing is written.
+struct CasoEnderecoRecusado {
+    const char* nome;
+    std::vector<std::string> args;
+    std::string digitado;
+    std::string perguntas;  // what was asked before the refusal
+    std::string erro;       // empty: the address rules' message for kEnderecoHttp with their advice
+};
+
+const std::string kEnderecoHttp = "http://127.0.0.1:8080";
+
+class EnderecoRecusado : public Configurar, public ::testing::WithParamInterface<CasoEnderecoRecusado> {};
+
+TEST_P(EnderecoRecusado, AntesDePerguntarOToken) {
+    const CasoEnderecoRecusado& c = GetParam();
+    const auto r = rodar(c.args, c.digitado);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().mensagem(), c.erro.empty() ? hub::normalizarURL(kEnderecoHttp).error().mensagem() +
+                                                         " — a URL começa com ws:// ou wss:// (não http://)"
+                                                   : c.erro);
+    EXPECT_EQ(saida.str(), c.perguntas);
+    EXPECT_FALSE(std::filesystem::exists(agente::caminhoConfigPosto()));
+    EXPECT_EQ(avisos, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, EnderecoRecusado,
+    ::testing::Values(
+        CasoEnderecoRecusado{
+            "VazioNaPergunta",
+            {},
+            "\ntok\n",
+            kPerguntaURL,
+            "URL do servidor de biometria não informada — rode \"connector-tavrino "
+            "configurar\" com o endereço mostrado em Postos de biometria no Tavrino (ou defina "
+            "BIOMETRIA_SERVIDOR_URL)"},
+        CasoEnderecoRecusado{
+            "FimDaEntrada",
+            {},
+            "",
+            kPerguntaURL,
+            "URL do servidor de biometria não informada — rode \"connector-tavrino "
+            "configurar\" com o endereço mostrado em Postos de biometria no Tavrino (ou defina "
+            "BIOMETRIA_SERVIDOR_URL)"},
+        CasoEnderecoRecusado{"HttpNaPergunta", {}, "http://127.0.0.1:8080\ntok\n", kPerguntaURL, ""},
+        CasoEnderecoRecusado{"HttpNaOpcao", {"-url", "http://127.0.0.1:8080"}, "tok\n", "", ""},
+        CasoEnderecoRecusado{
+            "SoBrancosNaOpcao",
+            {"-url", "   "},
+            "tok\n",
+            "",
+            "URL do servidor de biometria não informada — rode \"connector-tavrino "
+            "configurar\" com o endereço mostrado em Postos de biometria no Tavrino (ou defina "
+            "BIOMETRIA_SERVIDOR_URL)"}),
+    [](const ::testing::TestParamInfo<CasoEnderecoRecusado>& i) { return std::string(i.param.nome); });
 
 TEST_F(Configurar, PerguntasAparamORespondido) {
     ASSERT_TRUE(rodar({}, "  " + servidor.url("") + " \n\t tok-ção \r\n").has_value());
@@ -75,46 +176,29 @@ TEST_F(Configurar, OpcaoComBrancosNaoEAparada) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().mensagem(), hub::normalizarURL(comBrancos).error().mensagem() +
                                         " — a URL começa com ws:// ou wss:// (não http://)");
-    EXPECT_EQ(saida.str(), kPerguntaToken);
-    EXPECT_FALSE(std::filesystem::exists(agente::caminhoConfigPosto()));
-}
-
-TEST_F(Configurar, EnderecoHttpRecusadoSemGravar) {
-    const auto r = rodar({"-url", "http://127.0.0.1:8080", "-token", "t"});
-    ASSERT_FALSE(r.has_value());
-    EXPECT_NE(r.error().mensagem().find(" — a URL começa com ws:// ou wss:// (não http://)"),
-              std::string::npos)
-        << r.error().mensagem();
     EXPECT_EQ(saida.str(), "");
     EXPECT_FALSE(std::filesystem::exists(agente::caminhoConfigPosto()));
 }
 
-TEST_F(Configurar, FimDaEntradaSemToken) {
-    const auto r = rodar({}, servidor.url());
-    ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(
-        r.error().mensagem(),
-        "token do posto não informado — rode \"connector-tavrino configurar\" e cole o token do posto criado "
-        "em Postos de biometria no Tavrino (ou defina BIOMETRIA_POSTO_TOKEN)");
-    EXPECT_EQ(saida.str(), kPerguntaURL + kPerguntaToken);
-    EXPECT_FALSE(std::filesystem::exists(agente::caminhoConfigPosto()));
-}
-
-TEST_F(Configurar, ServidorForaDoArSalvaMesmoAssim) {
+TEST_F(Configurar, ServidorForaDoArSalvaEFalha) {
     std::string fechada;
     {
         ServidorWS s([](SessaoServidor&) {});
         fechada = s.url();
     }
-    ASSERT_TRUE(rodar({"-url", fechada, "-token", "t"}).has_value());
+    const auto r = rodar({"-url", fechada, "-token", "t"});
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().mensagem(),
+              "o servidor não respondeu; a configuração foi salva: confira o endereço e a rede e rode "
+              "\"connector-tavrino configurar\" de novo");
     EXPECT_EQ(saida.str(),
-              "Configuração salva em " + plataforma::textoCaminho(agente::caminhoConfigPosto()) +
-                  "\n[FALHA] Conexão com o servidor de biometria\n        não conectou em " + fechada +
-                  "\n        Como resolver: o servidor em " + fechada +
+              "Configuração salva em " + plataforma::textoCaminho(agente::caminhoConfigPosto()) + "\n" +
+                  kAvisado + "[FALHA] Conexão com o servidor de biometria\n        não conectou em " +
+                  fechada + "\n        Como resolver: o servidor em " + fechada +
                   " não respondeu (porta fechada): confira a URL e a porta; o servidor de biometria "
-                  "pode estar fora do ar\n\n1 problema(s) encontrado(s). Resolva na ordem acima e rode "
-                  "o diagnóstico de novo.\n");
+                  "pode estar fora do ar\n");
     EXPECT_EQ(urlNoArquivo(), fechada);
+    EXPECT_EQ(avisos, 1);
 }
 
 TEST_F(Configurar, FalhaAoSalvar) {

@@ -1,6 +1,7 @@
 // The roles and console commands of the executable.
 #include <iostream>
 
+#include "agente/api/cliente_local.hpp"
 #include "agente/bandeja/executar_bandeja.hpp"
 #include "agente/captura/comandos_captura.hpp"
 #include "agente/captura/foco_do_console.hpp"
@@ -28,7 +29,9 @@ TabelasDeDespacho tabelasDoExecutavel() {
         return abrirPainelPelaBandeja(plataforma::processoAtual(), servicoPeloCliente(novoClienteLocal()));
     };
     t.comandos["diagnosticar"] = [](const std::vector<std::string>& args) {
-        return comandoDiagnosticar(args, std::cout, std::cerr);
+        ChecagensDiagnostico checagens = checagensDoSistema();
+        checagens.estadoDoServico = [] { return novoClienteLocal().Estado(); };
+        return comandoDiagnosticar(args, std::cout, std::cerr, checagens);
     };
     t.comandos["configurar"] = [](const std::vector<std::string>& args) {
         return comandoConfigurar(args, std::cin, std::cout, std::cerr, true);

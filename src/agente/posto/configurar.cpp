@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "agente/api/cliente_local.hpp"
 #include "agente/config/configuracao.hpp"
 #include "agente/diagnostico/verificacoes_posto.hpp"
 #include "agente/posto/escolher_leitor.hpp"
@@ -48,7 +49,8 @@ nucleo::Status salvar(const std::filesystem::path& caminho, const std::string& u
 }  // namespace
 
 nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istream& entrada,
-                                 std::ostream& saida, std::ostream& erros, bool entradaDoConsole) {
+                                 std::ostream& saida, std::ostream& erros, bool entradaDoConsole,
+                                 const AvisoAoServico& avisarServico) {
     nucleo::ConjuntoOpcoes opcoes("configurar", erros);
     std::string& url = opcoes.texto("url", "", "ws://host:porta ou wss://host[/caminho]");
     std::string& token = opcoes.texto("token", "", "token do posto (prefira digitar quando perguntado)");
@@ -61,20 +63,47 @@ nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istr
         if (auto r = escolherLeitor(leitor, saida); !r || (url.empty() && token.empty())) return r;
     }
 
+    // The address given as an option alone means "pair by code": the token is not asked for.
+    const bool soOEndereco = !url.empty() && token.empty();
     if (url.empty()) {
         saida << "Endereço do servidor (mostrado em Postos de biometria no Tavrino): " << std::flush;
         url = lerResposta(entrada);
     }
-    if (token.empty()) {
-        token = lerSegredo(entrada, saida, "Token do posto (copiado ao criar o posto): ", entradaDoConsole);
+    // A wrong address is refused before the token is asked for.
+    if (auto r = conferirServidor(url); !r) return r;
+    if (token.empty() && !soOEndereco) {
+        token = lerSegredo(
+            entrada, saida,
+            "Token do posto (copiado ao criar o posto; deixe em branco para vincular por código): ",
+            entradaDoConsole);
     }
-    if (const Verificacao v = verificarConfiguracao(url, token); !v.OK) return falhaDe(v);
+    if (!token.empty()) {
+        if (const Verificacao v = verificarConfiguracao(url, token); !v.OK) return falhaDe(v);
+    }
 
     const auto caminho = caminhoConfigPosto();
     if (auto r = salvar(caminho, url, token); !r) return r;
     saida << "Configuração salva em " << plataforma::textoCaminho(caminho) << '\n';
-    imprimirDiagnostico(saida, {verificarConexao(url)});
+    if (token.empty())
+        saida << "Sem token: o posto vai mostrar um código de vinculação no painel do Vestrio; digite-o em "
+                 "Postos de biometria no Tavrino.\n";
+    if (auto r = avisarServico(); r) {
+        saida << "Serviço do conector avisado: ele passa a usar a nova configuração agora.\n";
+    } else {
+        saida << "Serviço do conector não avisado (" << r.error().mensagem()
+              << "): a nova configuração vale quando ele iniciar.\n";
+    }
+    if (imprimirVerificacoes(saida, {verificarConexao(url)}) > 0)
+        return nucleo::falha(nucleo::Erro(
+            "o servidor não respondeu; a configuração foi salva: confira o endereço e a rede e rode "
+            "\"connector-tavrino configurar\" de novo"));
+    saida << "Servidor respondeu: configuração concluída. Para conferir o leitor, rode "
+             "\"connector-tavrino diagnosticar\".\n";
     return {};
+}
+
+AvisoAoServico avisoPelaAPILocal() {
+    return [] { return novoClienteLocal().Recarregar(); };
 }
 
 nucleo::Status conferirServidor(const std::string& url) {

@@ -13,3 +13,6 @@ pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 target_link_libraries(vestrio_plataforma PRIVATE PkgConfig::SYSTEMD)
 # The table of plataforma/winbio.hpp is our own here: the compiler's own calling convention.
 target_compile_definitions(vestrio_plataforma PUBLIC CHAMADA_WINBIO=)
+# The libfprint version in the support bundle: the library tells none at run time.
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/versoes_sistema.cpp APPEND PROPERTY
+             COMPILE_DEFINITIONS VESTRIO_VERSAO_LIBFPRINT="${FPRINT_libfprint-2_VERSION}")
