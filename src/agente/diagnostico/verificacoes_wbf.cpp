@@ -6,6 +6,7 @@
 #include "agente/captura/captura.hpp"
 #include "agente/captura/contagem_regressiva.hpp"
 #include "agente/captura/winbio.hpp"
+#include "agente/comparacao/modelo_png.hpp"
 #include "motor/motor.hpp"
 #include "nucleo/formatacao.hpp"
 
@@ -104,7 +105,7 @@ Verificacao verificarLeituraTeste(Foco foco, const plataforma::FuncoesWinBio& fu
         return falhou(nome, nucleo::formatar("nenhum dedo encostado em %d segundos", limite.count()),
                       "clique em Testar leitura e encoste o dedo logo em seguida");
     if (!captura) return falhou(nome, captura.error().mensagem(), dicaHRESULTDeErro(captura.error()));
-    const auto modelo = motor::Extrair(captura->PNG, captura->DPI);
+    const auto modelo = extrairPNG(captura->PNG, captura->DPI);
     if (!modelo)
         return falhou(
             nome, modelo.error().mensagem(),

@@ -5,13 +5,13 @@
 #include "agente/bandeja/executar_bandeja.hpp"
 #include "agente/captura/comandos_captura.hpp"
 #include "agente/captura/foco_do_console.hpp"
+#include "agente/comparacao/comparar.hpp"
 #include "agente/diagnostico/diagnostico.hpp"
 #include "agente/entrada/entrada.hpp"
 #include "agente/posto/conectar.hpp"
 #include "agente/posto/configurar.hpp"
 #include "agente/posto/instalacao.hpp"
 #include "agente/posto/servico.hpp"
-#include "motor/comparar.hpp"
 #include "plataforma/terminal.hpp"
 
 namespace agente {
@@ -42,9 +42,7 @@ TabelasDeDespacho tabelasDoExecutavel() {
     t.comandos["capturar"] = [](const std::vector<std::string>& args) {
         return comandoCapturar(args, std::cout, std::cerr, {plataforma::saidaEhTerminal(), focoDoConsole()});
     };
-    t.comandos["comparar"] = [](const std::vector<std::string>& args) {
-        return motor::comandoComparar(args);
-    };
+    t.comandos["comparar"] = [](const std::vector<std::string>& args) { return comandoComparar(args); };
     t.comandos["leitores"] = [](const std::vector<std::string>&) { return comandoLeitores(std::cout); };
     return t;
 }
