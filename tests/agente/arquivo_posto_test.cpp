@@ -9,6 +9,9 @@ TEST(ArquivoPosto, FormaEscrita) {
     EXPECT_EQ(agente::escreverArquivoPosto(a),
               "{\n  \"url\": \"wss://s/a\\u003cb\\u003e\",\n  \"token_cifrado\": \"AP8QIA==\"\n}");
     EXPECT_EQ(agente::escreverArquivoPosto({}), "{\n  \"url\": \"\",\n  \"token_cifrado\": \"\"\n}");
+    EXPECT_EQ(agente::escreverArquivoPosto({"ws://a", {}, "http://p:3128", {0x01}}),
+              "{\n  \"url\": \"ws://a\",\n  \"token_cifrado\": \"\",\n  \"proxy\": \"http://p:3128\",\n  "
+              "\"proxy_credenciais_cifradas\": \"AQ==\"\n}");
 }
 
 TEST(ArquivoPosto, Leitura) {
@@ -22,6 +25,10 @@ TEST(ArquivoPosto, Leitura) {
         {R"({"URL": "ws://a", "Token_Cifrado": null, "outra": [1]})", ArquivoPosto{"ws://a", {}}},
         {R"({"url": "ws://a", "url": "ws://b", "token_cifrado": ""})", ArquivoPosto{"ws://b", {}}},
         {R"({})", ArquivoPosto{}},
+        {R"({"url": "ws://a", "PROXY": "http://p:1", "proxy_credenciais_cifradas": "AQ=="})",
+         ArquivoPosto{"ws://a", {}, "http://p:1", {0x01}}},
+        {R"({"proxy": "http://p:1", "proxy_credenciais_cifradas": "AQ="})", std::nullopt},
+        {R"({"proxy": 3128})", std::nullopt},
         {R"({"url": "ws://a", "token_cifrado": "AP8QI"})", std::nullopt},
         {R"({"token_cifrado": "não é base64"})", std::nullopt},
         {R"({"url": 5})", std::nullopt},
@@ -37,8 +44,9 @@ TEST(ArquivoPosto, OQueSeEscreveSeLeDeVolta) {
     std::vector<std::uint8_t> todosOsBytes;
     for (int b = 0; b < 256; ++b)
         todosOsBytes.push_back(static_cast<std::uint8_t>(b));
-    for (const ArquivoPosto& a : {ArquivoPosto{}, ArquivoPosto{" ws://ação\n\"&\" ", todosOsBytes},
-                                  ArquivoPosto{"wss://s", {1}}, ArquivoPosto{"", {1, 2}}}) {
+    for (const ArquivoPosto& a :
+         {ArquivoPosto{}, ArquivoPosto{" ws://ação\n\"&\" ", todosOsBytes}, ArquivoPosto{"wss://s", {1}},
+          ArquivoPosto{"", {1, 2}}, ArquivoPosto{"wss://s", {1}, "http://p:3128", todosOsBytes}}) {
         EXPECT_EQ(agente::lerArquivoPosto(agente::escreverArquivoPosto(a)), a) << a.url;
     }
 }

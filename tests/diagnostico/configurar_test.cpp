@@ -131,9 +131,67 @@ TEST_F(Configurar, OpcaoSemValor) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().mensagem(), "flag needs an argument: -token");
     EXPECT_EQ(erros.str(),
-              "flag needs an argument: -token\nUsage of configurar:\n  -token string\n    \ttoken do posto "
-              "(prefira "
+              "flag needs an argument: -token\nUsage of configurar:\n  -proxy string\n    \tproxy da rede: "
+              "http://host:porta ou http://usuario@host:porta (a senha é perguntada); \"\" remove\n  -token "
+              "string\n    \ttoken do posto (prefira "
               "digitar quando perguntado)\n  -url string\n    \tws://host:porta ou wss://host[/caminho]\n");
+}
+
+// -proxy alone changes the station's proxy only and checks the server through it; "" removes it. A user
+// given without a password has it asked for, and the password is stored sealed, never printed.
+TEST_F(Configurar, SoOProxy) {
+    ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), servidor.url(), "tok-1").has_value());
+    std::string semNinguem;
+    {
+        ServidorWS s([](SessaoServidor&) {});
+        semNinguem = "http://" + s.url("").substr(5);
+    }
+    const std::string comUsuario = "http://ana@" + semNinguem.substr(7);
+    ASSERT_TRUE(rodar({"-proxy", comUsuario}, "s@nha 1\n").has_value());
+    const auto lido = agente::lerConfigPosto(agente::caminhoConfigPosto());
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(lido->url, servidor.url());
+    EXPECT_EQ(lido->token, "tok-1");
+    EXPECT_EQ(lido->proxy, "http://ana:s%40nha%201@" + semNinguem.substr(7));
+    const std::string mostrado = "http://***@" + semNinguem.substr(7);
+    EXPECT_EQ(
+        saida.str(),
+        "Senha do proxy: Configuração salva em " + plataforma::textoCaminho(agente::caminhoConfigPosto()) +
+            "\n[FALHA] Conexão com o servidor de biometria\n        não conectou em " + servidor.url() +
+            "; proxy: " + mostrado + " (configuração do posto)\n        Como resolver: o proxy " + mostrado +
+            " não respondeu: confira o endereço e a porta do proxy e se ele está no ar (proxy definido em: "
+            "configuração do posto)\n\n1 problema(s) encontrado(s). Resolva na ordem acima e rode o "
+            "diagnóstico de novo.\n");
+
+    saida.str("");
+    ASSERT_TRUE(rodar({"-proxy", ""}, "não deve ser lido\n").has_value());
+    EXPECT_EQ(saida.str(), relatorioPassou(servidor.url()));
+    EXPECT_EQ(agente::lerConfigPosto(agente::caminhoConfigPosto())->proxy, "");
+    EXPECT_EQ(tokenNoArquivo(), "tok-1");
+}
+
+TEST_F(Configurar, ProxyInvalidoRecusadoSemGravar) {
+    const auto r = rodar({"-url", servidor.url(), "-token", "t", "-proxy", "https://ana:segredo@p:3128"});
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().mensagem(),
+              "endereço do proxy \"https://***@p:3128\" inválido: use http://host:porta ou "
+              "http://usuario:senha@host:porta");
+    EXPECT_EQ(saida.str(), "");
+    EXPECT_FALSE(std::filesystem::exists(agente::caminhoConfigPosto()));
+}
+
+TEST_F(Configurar, ProxyComEnderecoEToken) {
+    ASSERT_TRUE(
+        rodar({"-url", servidor.url(), "-token", "t", "-proxy", "http://u:p@127.0.0.1:1"}).has_value());
+    const auto lido = agente::lerConfigPosto(agente::caminhoConfigPosto());
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(lido->proxy, "http://u:p@127.0.0.1:1");
+    EXPECT_EQ(lido->token, "t");
+    EXPECT_NE(saida.str().find("; proxy: http://***@127.0.0.1:1 (configuração do posto)"), std::string::npos)
+        << saida.str();
+    saida.str("");
+    ASSERT_TRUE(rodar({"-url", servidor.url(), "-token", "t2"}).has_value());
+    EXPECT_EQ(agente::lerConfigPosto(agente::caminhoConfigPosto())->proxy, "http://u:p@127.0.0.1:1");
 }
 
 // The installer's address alone: no prompt, configurar's rules and message, the stored token kept only

@@ -14,8 +14,14 @@ std::string escreverArquivoPosto(const ArquivoPosto& a) {
         .chave("url")
         .texto(a.url)
         .chave("token_cifrado")
-        .texto(nucleo::codificarBase64(a.tokenCifrado))
-        .fecharObjeto();
+        .texto(nucleo::codificarBase64(a.tokenCifrado));
+    if (!a.proxy.empty()) {
+        e.chave("proxy")
+            .texto(a.proxy)
+            .chave("proxy_credenciais_cifradas")
+            .texto(nucleo::codificarBase64(a.credenciaisProxyCifradas));
+    }
+    e.fecharObjeto();
     return e.resultado();
 }
 
@@ -25,17 +31,25 @@ std::optional<ArquivoPosto> lerArquivoPosto(std::string_view texto) {
     if (ec || !v.is_object()) return std::nullopt;
     std::string url;
     std::string tokenCifrado;
+    std::string proxy;
+    std::string credenciaisProxy;
+    const std::pair<const char*, std::string*> chaves[] = {{"url", &url},
+                                                           {"token_cifrado", &tokenCifrado},
+                                                           {"proxy", &proxy},
+                                                           {"proxy_credenciais_cifradas", &credenciaisProxy}};
     for (const auto& membro : v.as_object()) {
-        std::string* destino = nucleo::igualSemCaixa(membro.key(), "url")             ? &url
-                               : nucleo::igualSemCaixa(membro.key(), "token_cifrado") ? &tokenCifrado
-                                                                                      : nullptr;
+        std::string* destino = nullptr;
+        for (const auto& [chave, onde] : chaves) {
+            if (nucleo::igualSemCaixa(membro.key(), chave)) destino = onde;
+        }
         if (destino == nullptr || membro.value().is_null()) continue;
         if (!membro.value().is_string()) return std::nullopt;
         *destino = std::string(membro.value().as_string());
     }
     auto token = nucleo::decodificarBase64(tokenCifrado);
-    if (!token) return std::nullopt;
-    return ArquivoPosto{std::move(url), std::move(*token)};
+    auto credenciais = nucleo::decodificarBase64(credenciaisProxy);
+    if (!token || !credenciais) return std::nullopt;
+    return ArquivoPosto{std::move(url), std::move(*token), std::move(proxy), std::move(*credenciais)};
 }
 
 }  // namespace agente

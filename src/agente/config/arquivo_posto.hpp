@@ -1,5 +1,6 @@
-// The document form of the station file "posto.json": the server address and the station token as
-// sealed for this computer, on their own, apart from where the file lives and how the token is opened.
+// The document form of the station file "posto.json": the server address, the station token and the
+// station's proxy, secrets as sealed for this computer, on their own, apart from where the file lives and
+// how the secrets are opened.
 #pragma once
 
 #include <cstdint>
@@ -13,16 +14,19 @@ namespace agente {
 struct ArquivoPosto {
     std::string url;
     std::vector<std::uint8_t> tokenCifrado;  // empty when the station holds no token
+    std::string proxy = {};                  // the proxy's address without user and password; may be empty
+    std::vector<std::uint8_t> credenciaisProxyCifradas = {};  // "usuario:senha" as typed; empty when none
 
     friend bool operator==(const ArquivoPosto&, const ArquivoPosto&) = default;
 };
 
-// {"url": ..., "token_cifrado": base64}, indented by two spaces.
+// {"url": ..., "token_cifrado": base64}, indented by two spaces; with a proxy, "proxy" and
+// "proxy_credenciais_cifradas" (base64) follow, so a file without one keeps its two members.
 std::string escreverArquivoPosto(const ArquivoPosto& a);
 
 // Keys match regardless of letter case, a later member overriding an earlier one; other keys are
 // ignored; a missing key or a null value leaves the value empty. Nothing when the text is not a JSON
-// object, a value of the two keys is not text, or the token is not standard base64.
+// object, a value of the known keys is not text, or a sealed value is not standard base64.
 std::optional<ArquivoPosto> lerArquivoPosto(std::string_view texto);
 
 }  // namespace agente

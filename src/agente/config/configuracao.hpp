@@ -17,17 +17,24 @@ inline constexpr const char* servidorPadrao = "wss://biometria.tavrinodidora.com
 struct ConfigPosto {
     std::string url;
     std::string token;
+    // The station's own proxy, "http://[usuario:senha@]host:porta"; empty: the system's settings decide.
+    std::string proxy = {};
 };
 
 // The program's data folder: "ConnectorTavrino" in the machine-wide program-data folder.
 std::filesystem::path pastaDados();
 std::filesystem::path caminhoConfigPosto();
 
-// A missing file is an empty configuration. On any error both values are empty.
+// A missing file is an empty configuration. On any error every value is empty.
 nucleo::Resultado<ConfigPosto> lerConfigPosto(const std::filesystem::path& caminho);
 
+// Stores the address and the token; the proxy the file holds stays as it is.
 nucleo::Status salvarConfigPosto(const std::filesystem::path& caminho, const std::string& url,
                                  const std::string& token);
+
+// Stores the station's proxy (empty: none), its user and password sealed as the token is; the address and
+// the token the file holds stay as they are, and a file that cannot be read is not overwritten.
+nucleo::Status salvarProxyPosto(const std::filesystem::path& caminho, const std::string& proxy);
 
 // First non-blank candidate of each value, trimmed: command line, environment, file (and, for the
 // URL, the built-in server, or the one given in its place).
@@ -41,7 +48,7 @@ struct ConfigEfetiva {
     std::optional<nucleo::Erro> erroArquivo;  // the file's values then counted as empty
 };
 
-// Command line, the environment variables and the station file, resolved.
+// Command line, the environment variables and the station file, resolved; the proxy is the file's.
 ConfigEfetiva configuracaoEfetiva(const std::string& urlLinha, const std::string& tokenLinha);
 
 }  // namespace agente

@@ -43,7 +43,8 @@ nucleo::Status comandoConectar(const std::vector<std::string>& args, std::ostrea
 
     auto [ctx, cancelar] = nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo());
     Agente agente(
-        *normalizada, config.token, [] { return capturarPNG(Foco::janela); }, 1s, 60s);
+        *normalizada, config.token, [] { return capturarPNG(Foco::janela); }, 1s, 60s, nullptr, {},
+        config.proxy);
     plataforma::EscutaDeInterrupcao escuta([&cancelar] { cancelar(); });
     return agente.rodar(ctx);
 }

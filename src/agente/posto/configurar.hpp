@@ -11,9 +11,11 @@
 
 namespace agente {
 
-// configurar [-url URL] [-token TOKEN]: asks on `entrada` for what the options did not give, validates,
-// saves and reports the connection on `saida`. With `entradaDoConsole` (`entrada` reads the process's
-// standard input), the token is read without echo when that input is a terminal.
+// configurar [-url URL] [-token TOKEN] [-proxy PROXY]: asks on `entrada` for what the options did not
+// give, validates, saves and reports the connection on `saida`. With `entradaDoConsole` (`entrada` reads
+// the process's standard input), the token and the proxy's password are read without echo when that
+// input is a terminal. -proxy alone changes only the station's proxy ("" removes it), keeping the
+// address and the token.
 nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istream& entrada,
                                  std::ostream& saida, std::ostream& erros, bool entradaDoConsole);
 
