@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "plataforma/proxy_sistema.hpp"
 
 namespace {
-
-const wchar_t* const chaveInternet = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
 // The computer's WinHTTP proxy for one scope; none again at its end.
 class ProxyDoComputador {
@@ -36,23 +35,39 @@ class ProxyDoComputador {
     bool definido_ = false;
 };
 
-// The current user's Internet settings naming a proxy for one scope; switched off again at its end.
+// The current user's Internet settings naming a proxy for one scope, written as Windows keeps them (the
+// "DefaultConnectionSettings" record: a version, a counter, the flags, then each text after its length)
+// and put back as they were at its end.
 class ProxyDoUsuario {
   public:
-    ProxyDoUsuario(const std::wstring& servidor, const std::wstring& excecoes) {
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, chaveInternet, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &chave_,
-                            nullptr) != ERROR_SUCCESS)
+    ProxyDoUsuario(const std::string& servidor, const std::string& excecoes) {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, chaveConexoes, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                            nullptr, &chave_, nullptr) != ERROR_SUCCESS)
             return;
-        const DWORD ligado = 1;
-        definido_ = definir(L"ProxyEnable", REG_DWORD, &ligado, sizeof ligado) &&
-                    definirTexto(L"ProxyServer", servidor) && definirTexto(L"ProxyOverride", excecoes);
+        DWORD tamanho = 0;
+        if (RegQueryValueExW(chave_, valor, nullptr, nullptr, nullptr, &tamanho) == ERROR_SUCCESS) {
+            anterior_.emplace(tamanho, '\0');
+            RegQueryValueExW(chave_, valor, nullptr, nullptr, reinterpret_cast<BYTE*>(anterior_->data()),
+                             &tamanho);
+        }
+        std::string registro;
+        for (const DWORD d : {DWORD{0x46}, DWORD{1}, DWORD{0x3}})  // direct and through a proxy
+            acrescentar(registro, d);
+        for (const std::string* texto : {&servidor, &excecoes}) {
+            acrescentar(registro, static_cast<DWORD>(texto->size()));
+            registro += *texto;
+        }
+        acrescentar(registro, 0);  // no configuration script
+        registro.append(32, '\0');
+        definido_ = gravar(registro);
     }
     ~ProxyDoUsuario() {
         if (chave_ == nullptr) return;
-        const DWORD desligado = 0;
-        definir(L"ProxyEnable", REG_DWORD, &desligado, sizeof desligado);
-        RegDeleteValueW(chave_, L"ProxyServer");
-        RegDeleteValueW(chave_, L"ProxyOverride");
+        if (anterior_) {
+            gravar(*anterior_);
+        } else {
+            RegDeleteValueW(chave_, valor);
+        }
         RegCloseKey(chave_);
     }
     ProxyDoUsuario(const ProxyDoUsuario&) = delete;
@@ -60,15 +75,20 @@ class ProxyDoUsuario {
     bool definido() const { return definido_; }
 
   private:
-    bool definir(const wchar_t* nome, DWORD tipo, const void* dados, DWORD tamanho) {
-        return RegSetValueExW(chave_, nome, 0, tipo, static_cast<const BYTE*>(dados), tamanho) ==
-               ERROR_SUCCESS;
+    static constexpr const wchar_t* chaveConexoes =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+    static constexpr const wchar_t* valor = L"DefaultConnectionSettings";
+
+    static void acrescentar(std::string& registro, DWORD d) {
+        registro.append(reinterpret_cast<const char*>(&d), sizeof d);
     }
-    bool definirTexto(const wchar_t* nome, const std::wstring& valor) {
-        return definir(nome, REG_SZ, valor.c_str(), static_cast<DWORD>((valor.size() + 1) * sizeof(wchar_t)));
+    bool gravar(const std::string& registro) {
+        return RegSetValueExW(chave_, valor, 0, REG_BINARY, reinterpret_cast<const BYTE*>(registro.data()),
+                              static_cast<DWORD>(registro.size())) == ERROR_SUCCESS;
     }
 
     HKEY chave_ = nullptr;
+    std::optional<std::string> anterior_;
     bool definido_ = false;
 };
 
@@ -87,7 +107,7 @@ TEST(ProxyDoWindows, DoComputadorPorTipoDeEndereco) {
 
 TEST(ProxyDoWindows, ODoUsuarioVence) {
     ProxyDoComputador computador(L"computador:3128", L"");
-    ProxyDoUsuario usuario(L"usuario:8080", L"<local>");
+    ProxyDoUsuario usuario("usuario:8080", "<local>");
     ASSERT_TRUE(computador.definido() && usuario.definido());
     const auto p = plataforma::proxyDoSistema(true);
     ASSERT_TRUE(p);
