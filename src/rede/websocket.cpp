@@ -243,17 +243,22 @@ struct Conexao::Impl {
         resolvedor.async_resolve(
             a->proxy ? a->proxy->nome : a->url.nome(), a->proxy ? a->proxy->porta : porta,
             [this, a, tls, destino, terminar, falhaAte](error_code ec, auto destinos) {
-                const std::string alvo =
-                    a->proxy ? "proxy " + a->proxy->mostrado : "servidor " + a->url.nome();
                 if (ec)
-                    return terminar(nucleo::falha(
-                        falhaAte(nucleo::formatar("não foi possível encontrar o %s", alvo), ec)));
+                    return terminar(nucleo::falha(falhaAte(
+                        a->proxy
+                            ? nucleo::formatar("não foi possível encontrar o proxy %s", a->proxy->mostrado)
+                            : nucleo::formatar("não foi possível encontrar o servidor %q", a->url.nome()),
+                        ec)));
                 asio::async_connect(
                     soquete, destinos,
-                    [this, a, tls, destino, terminar, falhaAte, alvo](error_code ec2, const tcp::endpoint&) {
+                    [this, a, tls, destino, terminar, falhaAte](error_code ec2, const tcp::endpoint&) {
                         if (ec2)
-                            return terminar(nucleo::falha(
-                                falhaAte(nucleo::formatar("não foi possível conectar em %s", alvo), ec2)));
+                            return terminar(nucleo::falha(falhaAte(
+                                a->proxy
+                                    ? nucleo::formatar("não foi possível conectar no proxy %s",
+                                                       a->proxy->mostrado)
+                                    : nucleo::formatar("não foi possível conectar em %s", a->url.hospedeiro),
+                                ec2)));
                         soquete.set_option(tcp::no_delay(true), ec2);
                         if (!a->proxy) return iniciarTransporte(a->url, tls, terminar);
                         abrirTunel(soquete, *a->proxy, destino, [this, a, tls, terminar](Status s) {
