@@ -8,9 +8,14 @@ endif()
 include(GoogleTest)
 
 # A test executable whose cases CTest lists when the tests run (under the emulator when cross-built).
-# PROPRIEDADES: further CTest properties of every case (e.g. FIXTURES_REQUIRED).
+# PROPRIEDADES: further CTest properties of every case (e.g. FIXTURES_REQUIRED). INDEPENDENTE: its cases
+# touch nothing the Wine prefix shares (only temporary folders, loopback ports of their own, this
+# process's environment), so they do not take the Wine prefix's lock (VESTRIO_TRAVA_PREFIXO).
 function(vestrio_teste nome)
-  cmake_parse_arguments(T "" "" "FONTES;BIBLIOTECAS;PROPRIEDADES" ${ARGN})
+  cmake_parse_arguments(T "INDEPENDENTE" "" "FONTES;BIBLIOTECAS;PROPRIEDADES" ${ARGN})
+  if(VESTRIO_TRAVA_PREFIXO AND NOT T_INDEPENDENTE)
+    list(APPEND T_PROPRIEDADES RESOURCE_LOCK ${VESTRIO_TRAVA_PREFIXO})
+  endif()
   add_executable(${nome} ${T_FONTES})
   vestrio_avisos(${nome})
   # Test files compiled in batches: each pays GoogleTest's headers and instantiations once per batch

@@ -36,10 +36,11 @@ def modulos(src):
             yield nome, pasta
 
 
-def fontes(pasta):
+def fontes(pasta, na_plataforma=False):
+    """The sources of a module, with its linux/ and windows/ parts and every folder inside those."""
     for arquivo in sorted(pasta.iterdir()):
-        if arquivo.is_dir() and arquivo.name in ("linux", "windows"):
-            yield from fontes(arquivo)
+        if arquivo.is_dir() and (na_plataforma or arquivo.name in ("linux", "windows")):
+            yield from fontes(arquivo, True)
         elif arquivo.suffix in (".cpp", ".hpp"):
             yield arquivo
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The station's figures in one table: capture request to reply on the wire, raw record to PNG, the
-# fingerprint engine's extraction and matching, the local API's throughput, the idle service's memory and
-# CPU, the executables' sizes on both platforms, the Debian package's size, build time and its unit's
-# exposure, the Windows package's size and its silent install and removal times under Wine, and how soon
-# the Windows report names a driver that refuses the raw image. Builds the release and Windows presets
+# fingerprint engine's extraction and matching, "comparar" as a user runs it (wall time, peak memory, the
+# libraries it loads), the local API's throughput, the idle service's memory, libraries and CPU, the
+# executables' sizes on both platforms, the Debian package's size, build time and its unit's exposure,
+# the Windows package's size and its silent install and removal times under Wine, and how soon the
+# Windows report names a driver that refuses the raw image. Builds the release and Windows presets
 # first; takes about ten minutes, most of it in the engine's benchmark over the real image sets and the
 # idle minute.
 # Figures depend on the machine's load: run it on an otherwise idle machine.
@@ -31,6 +32,8 @@ echo "medindo: API local..." >&2
 "$r/bench/agente/api_local_bench" 1 5 >"$t/api.txt" 2>/dev/null
 "$r/bench/agente/api_local_bench" 4 5 >"$t/api4.txt" 2>/dev/null
 "$r/bench/agente/api_local_bench" 1 5 2000 >"$t/api_ociosas.txt" 2>/dev/null
+echo "medindo: comparar, um processo por par..." >&2
+bash bench/agente/comparar.sh "$r" >"$t/comparar.txt"
 echo "medindo: serviço ocioso por um minuto..." >&2
 bash bench/agente/ocioso.sh "$r" servico >"$t/ocioso.txt" 2>/dev/null
 echo "medindo: pacote Debian e a exposição da sua unidade..." >&2
@@ -115,6 +118,17 @@ trocas = re.search(r"trocas de contexto \(todas as threads\): (\d+)", ocioso).gr
 anonima = re.search(r"memória anônima[^:]*: (\d+) kB", ocioso).group(1)
 linha("serviço ocioso conectado: memória residente", f"{rss} kB", "< 6 MB")
 linha("serviço ocioso conectado: memória anônima (sem o código das bibliotecas)", f"{anonima} kB")
+linha("serviço ocioso conectado: bibliotecas compartilhadas mapeadas",
+      re.search(r"bibliotecas compartilhadas mapeadas: (\d+)", ocioso).group(1), "sem o GTK")
+
+comparar = texto("comparar.txt")
+for rotulo, chave in (("comparar: tempo de parede e memória residente máxima por par", "comparar, um par"),
+                      ("comparar: só o início do processo (sem arquivos)", "início do processo")):
+    m = re.search(re.escape(chave) + r"[^:]*: ([\d.]+ ms) \(mediana de \d+\), memória residente máxima (\d+) kB",
+                  comparar)
+    linha(rotulo, f"{m.group(1)}, {m.group(2)} kB")
+linha("comparar: bibliotecas compartilhadas carregadas ao iniciar",
+      re.search(r"carregadas ao iniciar: (\d+)", comparar).group(1), "sem o GTK")
 linha("serviço ocioso conectado: CPU e trocas de contexto em 61 s", f"{cpu} ms, {trocas} trocas",
       "só os pings de 30 s")
 

@@ -11,9 +11,9 @@ pacotes=(
   clang-format clang-16 libclang-rt-16-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
   wine wine64 libgnutls30 openssl msitools wixl osslsigncode
-  openjdk-17-jdk-headless python3 xvfb xauth xdotool imagemagick trayer curl
+  openjdk-17-jdk-headless python3 unzip xvfb xauth xdotool imagemagick trayer curl
   chromium fonts-dejavu-core
-  lintian tinyproxy
+  lintian time tinyproxy
 )
 # Node.js with npm may come from elsewhere than Debian (its npm then conflicts with Debian's)
 command -v npm >/dev/null 2>&1 || pacotes+=(nodejs npm)

@@ -1,6 +1,6 @@
 "use strict";
 // The panel's behaviour: polls the connector's state, shows the pairing code, runs the test read and
-// the diagnostics. Every value from the service goes into the page as text (textContent), never as
+// the diagnostics, and downloads the support bundle. Every value from the service goes into the page as text (textContent), never as
 // markup.
 
 const INTERVALO_ESTADO_MS = 3000;
@@ -18,22 +18,30 @@ const situacoes = {
 const el = (id) => document.getElementById(id);
 
 // Asks the panel's server; a reply that is not a success becomes an error with the body's "erro".
-async function chamar(rota, metodo) {
+async function pedir(rota, metodo) {
   const resposta = await fetch("api/" + rota, {
     method: metodo,
     headers: { "X-Conector": "1" },
     cache: "no-store",
   });
-  let corpo = {};
-  try {
-    corpo = (await resposta.json()) || {};
-  } catch (_) {
-    corpo = {};
-  }
   if (!resposta.ok) {
+    const corpo = await lerJSON(resposta);
     throw new Error(corpo.erro || "Erro " + resposta.status);
   }
-  return corpo;
+  return resposta;
+}
+
+// The body as JSON; an unreadable body counts as an empty object.
+async function lerJSON(resposta) {
+  try {
+    return (await resposta.json()) || {};
+  } catch (_) {
+    return {};
+  }
+}
+
+async function chamar(rota, metodo) {
+  return lerJSON(await pedir(rota, metodo));
 }
 
 function pintarEstado(titulo, cor, detalhe) {
@@ -122,8 +130,8 @@ async function verificar() {
   }
 }
 
-function mostrarResultado(texto, cor) {
-  const resultado = el("resultado");
+function mostrarResultado(texto, cor, id = "resultado") {
+  const resultado = el(id);
   resultado.className = "resultado " + cor;
   resultado.textContent = texto;
 }
@@ -147,7 +155,36 @@ async function testarLeitura() {
   }
 }
 
+// The bundle comes through the page's own request (a plain link could not send X-Conector) and is
+// handed to the browser as a download.
+async function baixarPacote() {
+  const botao = el("baixar-pacote");
+  botao.disabled = true;
+  mostrarResultado("Montando o pacote (leva alguns segundos)...", "", "resultado-pacote");
+  try {
+    const resposta = await pedir("pacote-suporte", "GET");
+    const endereco = URL.createObjectURL(await resposta.blob());
+    const link = document.createElement("a");
+    link.href = endereco;
+    link.download = "vestrio-suporte.zip";
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(endereco), 60000);
+    mostrarResultado(
+      "Pacote baixado (vestrio-suporte.zip, na pasta de downloads): envie este arquivo ao suporte.",
+      "verde",
+      "resultado-pacote",
+    );
+  } catch (erro) {
+    mostrarResultado("Não foi possível montar o pacote: " + erro.message, "vermelho", "resultado-pacote");
+  } finally {
+    botao.disabled = false;
+  }
+}
+
 el("testar").addEventListener("click", testarLeitura);
+el("baixar-pacote").addEventListener("click", baixarPacote);
 el("verificar").addEventListener("click", verificar);
 acompanharEstado();
 verificar();

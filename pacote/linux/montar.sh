@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the station from a built executable, with dpkg's own tools: the files in
-# a staging tree owned by root, the control file with the library dependencies that dpkg-shlibdeps reads
-# from the executable, and dpkg-deb. Maintainer scripts get the unit's name and the data folder from the
+# Builds the Debian package of the station from a built executable and its desktop module, with dpkg's
+# own tools: the files in a staging tree owned by root, the control file with the library dependencies
+# that dpkg-shlibdeps reads from the executable and the module, and dpkg-deb. The module goes to
+# /usr/lib/vestrio, where the executable looks for it (../lib/vestrio from /usr/bin). Maintainer scripts get the unit's name and the data folder from the
 # unit file itself, which ESCREVER_UNIDADE writes with the code that servico-instalar uses.
-# Usage: montar.sh PACOTE.deb EXECUTAVEL ESCREVER_UNIDADE FONTES ICONE.svg ICONE48.png ICONE256.png
-#                  VERSAO MANTENEDOR STRIP
+# Usage: montar.sh PACOTE.deb EXECUTAVEL MODULO_TELA ESCREVER_UNIDADE FONTES ICONE.svg ICONE48.png
+#                  ICONE256.png VERSAO MANTENEDOR STRIP
 set -euo pipefail
 
-pacote=$1 executavel=$2 escrever_unidade=$3 fontes=$4 svg=$5 png48=$6 png256=$7 versao=$8 mantenedor=$9
-strip=${10}
+pacote=$1 executavel=$2 modulo_tela=$3 escrever_unidade=$4 fontes=$5 svg=$6 png48=$7 png256=$8 versao=$9
+mantenedor=${10} strip=${11}
 
 trabalho="$(dirname "$pacote")/montagem"
 raiz="$trabalho/raiz"
@@ -27,7 +28,10 @@ preencher() {
 }
 
 install -D -m 0755 "$executavel" "$raiz/usr/bin/vestrio"
-"$strip" --strip-unneeded --remove-section=.comment --remove-section=.note "$raiz/usr/bin/vestrio"
+install -D -m 0644 "$modulo_tela" "$raiz/usr/lib/vestrio/vestrio-tela.so"
+for binario in "$raiz/usr/bin/vestrio" "$raiz/usr/lib/vestrio/vestrio-tela.so"; do
+    "$strip" --strip-unneeded --remove-section=.comment --remove-section=.note "$binario"
+done
 install -D -m 0644 "$unidade" "$raiz/lib/systemd/system/$nome_unidade"
 install -D -m 0644 "$fontes/vestrio-bandeja.desktop" "$raiz/etc/xdg/autostart/vestrio-bandeja.desktop"
 install -D -m 0644 "$fontes/vestrio.desktop" "$raiz/usr/share/applications/vestrio.desktop"
@@ -52,7 +56,8 @@ echo /etc/xdg/autostart/vestrio-bandeja.desktop >"$raiz/DEBIAN/conffiles"
 # dpkg-shlibdeps reads the package's libraries as dpkg knows them; it wants a debian/control beside it.
 mkdir -p "$trabalho/debian"
 : >"$trabalho/debian/control"
-dependencias="$(cd "$trabalho" && dpkg-shlibdeps -O raiz/usr/bin/vestrio | sed -n 's/^shlibs:Depends=//p')"
+dependencias="$(cd "$trabalho" && dpkg-shlibdeps -O raiz/usr/bin/vestrio raiz/usr/lib/vestrio/vestrio-tela.so |
+    sed -n 's/^shlibs:Depends=//p')"
 [ -n "$dependencias" ] || { echo "montar.sh: dpkg-shlibdeps não achou as dependências" >&2; exit 1; }
 
 tamanho="$(du -sk --apparent-size --exclude=DEBIAN "$raiz" | cut -f1)"

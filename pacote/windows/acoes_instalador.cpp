@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "agente/config/configuracao.hpp"
+#include "agente/config/posto_anterior.hpp"
 #include "agente/posto/configurar.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/windows/alca.hpp"
@@ -98,10 +99,27 @@ extern "C" __declspec(dllexport) UINT __stdcall ConferirServidor(MSIHANDLE insta
     return MsiSetPropertyW(instalacao, L"GravarServidor", plataforma::amplo(url).c_str());
 }
 
-// Deferred, as the system: the address into the station file, as configurar stores it.
+// Deferred, as the system: the address into the station file, as configurar stores it, once the file as
+// it was is kept aside for a rollback.
 extern "C" __declspec(dllexport) UINT __stdcall GravarServidor(MSIHANDLE instalacao) {
+    if (auto r = agente::guardarPostoAnterior(); !r)
+        return falhar(instalacao, "guardar o arquivo do posto: " + r.error().mensagem());
     if (auto r = agente::gravarServidor(propriedade(instalacao, L"CustomActionData")); !r)
         return falhar(instalacao, r.error().mensagem());
+    return ERROR_SUCCESS;
+}
+
+// Rollback of GravarServidor, as the system: an installation that failed after it leaves the station
+// file (address and token) as it found it.
+extern "C" __declspec(dllexport) UINT __stdcall DesfazerGravarServidor(MSIHANDLE instalacao) {
+    if (auto r = agente::restaurarPostoAnterior(); !r)
+        informar(instalacao, INSTALLMESSAGE_INFO, "restaurar o arquivo do posto: " + r.error().mensagem());
+    return ERROR_SUCCESS;
+}
+
+// Commit, as the system: the installation has finished, the kept copy goes.
+extern "C" __declspec(dllexport) UINT __stdcall ConfirmarGravarServidor(MSIHANDLE) {
+    agente::descartarPostoAnterior();
     return ERROR_SUCCESS;
 }
 

@@ -1,4 +1,4 @@
-// The fingerprint engine's public face: minutiae extraction from PNG images and comparison of
+// The fingerprint engine's public face: minutiae extraction from grey images and comparison of
 // minutiae templates, on the SourceAFIS algorithm's scale.
 #pragma once
 
@@ -33,9 +33,6 @@ inline constexpr int minimoMinucias = 12;
 
 // "captura_ruim": the image yields too few minutiae. Extraction wraps it with the count.
 const nucleo::Erro& errCapturaRuim();
-
-// The template of a PNG image captured at `dpi`.
-nucleo::Resultado<Modelo> Extrair(std::span<const std::uint8_t> png, double dpi);
 
 // The template of 8-bit grey pixels captured at `dpi`.
 nucleo::Resultado<Modelo> extrairCinza(int largura, int altura, std::span<const std::uint8_t> cinza,

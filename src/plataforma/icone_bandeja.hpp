@@ -34,6 +34,7 @@ class IconeBandeja {
     virtual void sair() = 0;
 };
 
-std::unique_ptr<IconeBandeja> novoIconeBandeja();
+// Fails where the platform cannot show icons at all (on Linux, without its desktop module).
+nucleo::Resultado<std::unique_ptr<IconeBandeja>> novoIconeBandeja();
 
 }  // namespace plataforma

@@ -1,5 +1,6 @@
-// The console as the console commands talk to it: reading a secret without showing it, and hearing the
-// user's interrupt (Ctrl+C, Ctrl+Break) or the system's request to end the process.
+// The console as the console commands talk to it: reading a secret without showing it, hearing the
+// user's interrupt (Ctrl+C, Ctrl+Break) or the system's request to end the process, redrawing a line in
+// place, and bringing a console of the process's own to the front.
 #pragma once
 
 #include <functional>
@@ -39,5 +40,14 @@ class EscutaDeInterrupcao {
     struct Estado;
     std::unique_ptr<Estado> e_;
 };
+
+// Standard output is a terminal (a console on Windows), where a line can be redrawn in place; not a pipe
+// or a file.
+bool saidaEhTerminal();
+
+// When the process owns its console (the only process attached to it: opened by a double click, or the
+// console of the elevated copy), brings the console's window to the front and answers true. A console
+// shared with the shell it was typed in, or none, answers false and nothing changes.
+bool trazerConsoleProprioParaFrente();
 
 }  // namespace plataforma

@@ -180,7 +180,8 @@ TEST(Agente, CapturaQueFalha) {
     EXPECT_EQ(resposta.get_future().get(),
               "{\"tipo\":\"erro\",\"pedido_id\":\"p9\",\"codigo\":\"falha_captura\"}\n");
     EXPECT_EQ(log.comPrefixo("pedido p9"),
-              std::vector<std::string>{"pedido p9: leitura falhou: nenhum dedo no leitor"});
+              (std::vector<std::string>{"pedido p9: recebido, aguardando o dedo",
+                                        "pedido p9: leitura falhou: nenhum dedo no leitor"}));
     EXPECT_EQ(a.painel().Atual().UltimoErroLeitura, "nenhum dedo no leitor");
     EXPECT_EQ(a.painel().Atual().Leituras, 0);
 }
@@ -355,7 +356,12 @@ TEST(Agente, CapturaQueSobreviveASessaoRespondeNaSeguinte) {
     // Each capture answers from its own thread, which logs after sending: B's line may come after C's.
     ASSERT_TRUE(log.esperar("pedido B: captura enviada"));
     ASSERT_TRUE(log.esperar("pedido C: captura enviada"));
-    EXPECT_EQ(log.comPrefixo("pedido B: "), std::vector<std::string>{"pedido B: captura enviada"});
+    // Each request shows as it arrives and as it is answered, the replaced one too.
+    EXPECT_EQ(log.comPrefixo("pedido A: "),
+              (std::vector<std::string>{"pedido A: recebido, aguardando o dedo",
+                                        "pedido A: substituído pelo pedido B"}));
+    EXPECT_EQ(log.comPrefixo("pedido B: "), (std::vector<std::string>{"pedido B: recebido, aguardando o dedo",
+                                                                      "pedido B: captura enviada"}));
     EXPECT_EQ(a.painel().Atual().Leituras, 2);
     EXPECT_EQ(captura.chamadas(), 2);
 }
@@ -377,10 +383,11 @@ TEST(Agente, CapturaQueTerminaEntreSessoesSeRegistraComoNaoEnviada) {
     captura.esperarChamadas(1);
     ASSERT_TRUE(log.esperar("sem conexão: "));
     captura.liberar();
-    ASSERT_TRUE(log.esperar("pedido A: "));
+    ASSERT_TRUE(log.esperar("pedido A: ", 2));
     const auto linhas = log.comPrefixo("pedido A: ");
-    ASSERT_EQ(linhas.size(), 1u);
-    EXPECT_TRUE(linhas[0].starts_with("pedido A: captura não enviada: ")) << linhas[0];
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[0], "pedido A: recebido, aguardando o dedo");
+    EXPECT_TRUE(linhas[1].starts_with("pedido A: captura não enviada: ")) << linhas[1];
     EXPECT_EQ(a.painel().Atual().Leituras, 0);
 }
 

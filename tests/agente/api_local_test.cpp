@@ -25,6 +25,8 @@ namespace {
 const std::vector<Verificacao> diagnosticoFixo{
     passou("Leitor USB e driver", "ok <1>"), falhou("Conexão com o servidor", "recusada & fechada", "ligue")};
 const Verificacao leituraFixa = passouComAviso("Leitura de teste", "12 minúcias");
+// Bytes of any value, a NUL and a line feed among them, pass through unchanged.
+const std::string pacoteFixo = std::string("PK\x03\x04\0\n\xff", 7) + "pacote";
 
 class ApiLocalTeste : public ::testing::Test {
   protected:
@@ -48,8 +50,9 @@ class ApiLocalTeste : public ::testing::Test {
     Painel painel_{[] { return nucleo::Instante(std::chrono::seconds(1781000000)); }};
     std::atomic<int> recargas_ = 0;
     std::function<std::vector<Verificacao>()> diagnosticar_ = [] { return diagnosticoFixo; };
+    std::function<nucleo::Resultado<std::string>()> pacote_ = [] { return pacoteFixo; };
     apiLocal api_{painel_, [this] { return diagnosticar_(); }, [] { return leituraFixa; },
-                  [this] { ++recargas_; }};
+                  [this] { ++recargas_; }, [this] { return pacote_(); }};
 };
 
 nucleo::Resultado<rede::RespostaHTTP> pedir(const std::string& metodo, const std::string& alvo) {
@@ -79,6 +82,8 @@ TEST_F(ApiLocalTeste, TabelaDeRotas) {
         {"POST", "/testar-leitura", 200, json, jsonVerificacao(leituraFixa) + "\n"},
         {"POST", "/recarregar", 204, "", ""},
         {"POST", "/recarregar", 204, "", ""},
+        {"GET", "/pacote-suporte", 200, "application/zip", pacoteFixo},
+        {"POST", "/pacote-suporte", 404, texto, naoEncontrado},
         {"GET", "/testar-leitura", 405, "", ""},
         {"PUT", "/recarregar", 405, "", ""},
         {"HEAD", "/recarregar", 405, "", ""},
@@ -101,6 +106,10 @@ TEST_F(ApiLocalTeste, TabelaDeRotas) {
         if (c.status == 404) {
             EXPECT_NE(r->cabecalho("X-Content-Type-Options"), nullptr);
         }
+        if (c.tipo == "application/zip") {
+            const std::string* nome = r->cabecalho("Content-Disposition");
+            EXPECT_EQ(nome ? *nome : "", "attachment; filename=\"vestrio-suporte.zip\"");
+        }
         recargasEsperadas += c.alvo == "/recarregar" && c.status == 204;
     }
     EXPECT_EQ(recargas_, recargasEsperadas);
@@ -120,6 +129,22 @@ TEST_F(ApiLocalTeste, ClienteTrazOsRegistrosDoServico) {
     EXPECT_EQ(jsonVerificacao(*leitura), jsonVerificacao(leituraFixa));
     EXPECT_TRUE(cliente.Recarregar().has_value());
     EXPECT_EQ(recargas_, 1);
+    EXPECT_EQ(cliente.PacoteSuporte(), pacoteFixo);
+}
+
+TEST_F(ApiLocalTeste, PacoteQueNaoSaiEhErro500ComOMotivo) {
+    pacote_ = [] {
+        return nucleo::Resultado<std::string>(nucleo::falha(nucleo::Erro("zip: pacote maior que 4 GiB")));
+    };
+    auto servidor = servirApi();
+    ASSERT_TRUE(servidor);
+    const auto r = pedir("GET", "/pacote-suporte");
+    ASSERT_TRUE(r.has_value()) << r.error().mensagem();
+    EXPECT_EQ(r->status, 500);
+    EXPECT_EQ(r->corpo, "zip: pacote maior que 4 GiB\n");
+    const auto peloCliente = novoClienteLocal().PacoteSuporte();
+    ASSERT_FALSE(peloCliente.has_value());
+    EXPECT_EQ(peloCliente.error().mensagem(), "serviço do conector respondeu Internal Server Error");
 }
 
 TEST_F(ApiLocalTeste, ServicoParadoViraSituacaoServicoParado) {

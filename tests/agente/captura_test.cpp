@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "../apoio/log_teste.hpp"
 #include "agente/captura/winbio.hpp"
 #include "plataforma/png.hpp"
 #include "plataforma/registro_bir.hpp"
@@ -122,4 +123,42 @@ TEST(CapturarPNG, SegundaCapturaEsperaAPrimeira) {
     segunda.get();
     EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "CaptureSample", "Cancel", "CloseSession",
                                            "OpenSession", "CaptureSample", "CloseSession"}));
+}
+
+// A station tied to a reader captures from it alone: a finger on another reader is left unused and the
+// wait goes on; a reader that is not connected gives way to any, with a log line; no choice lists
+// nothing.
+TEST(CapturarPNGDoLeitor, SoDoLeitorEscolhido) {
+    struct Caso {
+        const char* nome;
+        std::string leitor;
+        std::vector<std::uint32_t> dedosEm;
+        Chamadas chamadas;
+        std::vector<std::string> log;
+    };
+    const Chamadas umaCaptura = {"OpenSession", "CaptureSample", "Free", "CloseSession"};
+    const Chamadas listarECapturar = {"EnumBiometricUnits", "Free", "OpenSession",
+                                      "CaptureSample",      "Free", "CloseSession"};
+    Chamadas duasCapturas = listarECapturar;
+    duasCapturas.insert(duasCapturas.end(), umaCaptura.begin(), umaCaptura.end());
+    const Caso casos[] = {
+        {"qualquer", "", {1}, umaCaptura, {}},
+        {"o escolhido", "Fab Dois, série S2", {1, 2}, duasCapturas, {}},
+        {"desconectado",
+         "Fab Três, série S3",
+         {1},
+         listarECapturar,
+         {"leitor escolhido (Fab Três, série S3) não está conectado: a leitura vale para qualquer leitor"}},
+    };
+    for (const Caso& c : casos) {
+        teste::LogTeste log;
+        teste::Roteiro r = comAmostra(plataforma::montarRegistroBIR(imagemEmDegraus(), 500));
+        r.unidades = {teste::esquemaUnidade(1, u"USB\\1", u"", u"Fab", u"Um", 1, u"S1"),
+                      teste::esquemaUnidade(2, u"USB\\2", u"", u"Fab", u"Dois", 1, u"S2")};
+        r.dedosEm = c.dedosEm;
+        const auto png = agente::capturarPNGDoLeitor(Foco::janela, c.leitor, teste::wbfFalso(r));
+        ASSERT_TRUE(png.has_value()) << c.nome << ": " << png.error().mensagem();
+        EXPECT_EQ(teste::chamadas(), c.chamadas) << c.nome;
+        EXPECT_EQ(log.comPrefixo("leitor escolhido"), c.log) << c.nome;
+    }
 }

@@ -43,11 +43,20 @@ class ComandoCapturar : public testing::Test {
         teste::Roteiro r;
         r.amostra = std::move(bir);
         r.unidadeCapturada = 3;
-        return comandoCapturar(args, saida, teste::wbfFalso(r));
+        return comandoCapturar(args, saida, erros, {}, teste::wbfFalso(r));
+    }
+
+    // A reader nobody touches: the capture waits until the deadline cancels it.
+    nucleo::Status esperarEmVao(const std::vector<std::string>& args,
+                                const agente::ConsoleDeCaptura& console) {
+        teste::Roteiro r;
+        r.esperarCancelamento = true;
+        return comandoCapturar(args, saida, erros, console, teste::wbfFalso(r));
     }
 
     fs::path pasta;
     std::ostringstream saida;
+    std::ostringstream erros;
 };
 
 }  // namespace
@@ -147,7 +156,7 @@ TEST_F(ComandoCapturar, FalhaDoWBFSemArquivos) {
     r.capturar = static_cast<std::int32_t>(0x80098008);
     r.motivo = 7;
     const std::string png = (pasta / "dedo.png").string();
-    auto s = comandoCapturar({png}, saida, teste::wbfFalso(r));
+    auto s = comandoCapturar({png}, saida, erros, {}, teste::wbfFalso(r));
     ASSERT_FALSE(s.has_value());
     EXPECT_EQ(
         s.error().mensagem(),
@@ -166,14 +175,87 @@ TEST_F(ComandoCapturar, BrutoQueNaoPodeSerGravado) {
     EXPECT_TRUE(s.error().causa().has_value());
 }
 
-TEST(ComandoLeitores, UmLeitor) {
+TEST_F(ComandoCapturar, EsperaInvalidaNaoCaptura) {
+    const std::string png = (pasta / "dedo.png").string();
+    for (const char* espera : {"0", "-3", "1.5", "86401", "nan"}) {
+        auto s = capturar({"-espera", espera, png}, plataforma::montarRegistroBIR(imagemMinuscula(), 500));
+        ASSERT_FALSE(s.has_value()) << espera;
+        EXPECT_EQ(s.error().mensagem(),
+                  "-espera precisa ser um número inteiro de segundos, de 1 a 86400 (por exemplo, -espera 90)")
+            << espera;
+        EXPECT_TRUE(teste::chamadas().empty()) << espera;
+        EXPECT_EQ(saida.str(), "") << espera;
+    }
+}
+
+// No finger within the deadline: the capture is cancelled, the user is told what to do, nothing is
+// saved; on a terminal the seconds left count down on one line, erased before the error shows.
+TEST_F(ComandoCapturar, PrazoSemDedo) {
+    struct Caso {
+        std::vector<std::string> args;
+        bool terminal;
+        std::string saida;
+    };
+    const std::string png = (pasta / "dedo.png").string();
+    const std::string linhaVazia = "\r" + std::string(22, ' ') + "\r";  // "aguardando o dedo… 1 s" erased
+    const Caso casos[] = {
+        {{"-espera", "1", png}, false, "Encoste o dedo no leitor...\n"},
+        {{"--espera=2", png},
+         true,
+         "Encoste o dedo no leitor...\n\raguardando o dedo… 2 s\raguardando o dedo… 1 s" + linhaVazia},
+    };
+    for (const Caso& c : casos) {
+        saida.str("");
+        auto s = esperarEmVao(c.args, {.terminal = c.terminal});
+        ASSERT_FALSE(s.has_value());
+        const std::string segundos = c.terminal ? "2" : "1";
+        EXPECT_EQ(s.error().mensagem(), "nenhum dedo encostado no leitor em " + segundos +
+                                            " s: rode de novo e encoste o dedo logo depois de \"Encoste o "
+                                            "dedo no leitor...\", ou dê mais tempo com -espera SEGUNDOS");
+        EXPECT_EQ(saida.str(), c.saida);
+        EXPECT_EQ(teste::chamadas(),
+                  (std::vector<std::string>{"OpenSession", "CaptureSample", "Cancel", "CloseSession"}));
+        EXPECT_TRUE(fs::is_empty(pasta));
+    }
+}
+
+// In a console of its own the command takes the framework's focus for the capture and gives it back.
+TEST_F(ComandoCapturar, FocoDoConsoleProprio) {
+    const Bytes bir = plataforma::montarRegistroBIR(imagemMinuscula(), 500);
     teste::Roteiro r;
-    r.unidades = {teste::esquemaUnidade(3, u"USB\\VID_05BA&PID_000A\\6&2A", u"Leitor biométrico",
-                                        u"DigitalPersona", u"U.are.U 4500")};
-    std::ostringstream saida;
-    ASSERT_TRUE(comandoLeitores(saida, teste::wbfFalso(r)).has_value());
-    EXPECT_EQ(saida.str(),
-              "#3  DigitalPersona U.are.U 4500  (Leitor biométrico)\n    USB\\VID_05BA&PID_000A\\6&2A\n");
+    r.amostra = bir;
+    const std::string png = (pasta / "dedo.png").string();
+    ASSERT_TRUE(comandoCapturar({png}, saida, erros, {.foco = agente::Foco::servico}, teste::wbfFalso(r)));
+    EXPECT_EQ(teste::chamadas(), (std::vector<std::string>{"OpenSession", "AcquireFocus", "CaptureSample",
+                                                           "Free", "ReleaseFocus", "CloseSession"}));
+}
+
+// Readers are numbered by identity, not by the framework's unit: unplugged and plugged again, a reader
+// gets a new unit and may come first in the framework's list, and keeps its number.
+TEST(ComandoLeitores, NumerosQueSobrevivemAoReplugue) {
+    auto digitalPersona = [](std::uint32_t unidade) {
+        return teste::esquemaUnidade(unidade, u"USB\\VID_05BA&PID_000A\\6&2A", u"Leitor biométrico",
+                                     u"DigitalPersona", u"U.are.U 4500");
+    };
+    auto secuGen = [](std::uint32_t unidade) {
+        return teste::esquemaUnidade(unidade, u"USB\\VID_1162&PID_2200\\H58", u"SecuGen USB", u"SecuGen",
+                                     u"Hamster Pro 20", plataforma::wbf::kCapacidadeSensor, u"H58");
+    };
+    const std::string listagem =
+        "#1  DigitalPersona U.are.U 4500  (Leitor biométrico)\n    USB\\VID_05BA&PID_000A\\6&2A\n"
+        "#2  SecuGen Hamster Pro 20  (SecuGen USB)\n    USB\\VID_1162&PID_2200\\H58\n    série H58\n";
+    const std::vector<std::vector<std::vector<std::uint8_t>>> plugues = {
+        {secuGen(1), digitalPersona(2)},  // as first plugged
+        {digitalPersona(3), secuGen(1)},  // the DigitalPersona plugged again
+        {secuGen(4), digitalPersona(3)},  // and then the SecuGen
+    };
+    for (const auto& unidades : plugues) {
+        teste::Roteiro r;
+        r.unidades = unidades;
+        std::ostringstream saida;
+        ASSERT_TRUE(comandoLeitores(saida, teste::wbfFalso(r)).has_value());
+        EXPECT_EQ(saida.str(), listagem);
+    }
 }
 
 TEST(ComandoLeitores, NenhumLeitorOuFalha) {

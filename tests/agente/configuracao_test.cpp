@@ -249,3 +249,30 @@ TEST_F(ConfigTemporaria, SalvarRemoveTemporariosAbandonados) {
         EXPECT_TRUE(std::filesystem::exists(p)) << p;
     EXPECT_EQ(lerConfigPosto(arquivo)->token, "tok");
 }
+
+// The chosen reader belongs to the computer: saving the address and the token (configurar, pairing, a
+// refused token) keeps it, and choosing a reader keeps the address and the sealed token.
+TEST_F(ConfigTemporaria, LeitorEscolhidoSobreviveAsGravacoes) {
+    const std::string leitor = "SecuGen Hamster Pro 20, série H58";
+    ASSERT_TRUE(salvarLeitorDoPosto(arquivo, leitor).has_value());
+    EXPECT_EQ(lerConfigPosto(arquivo)->leitor, leitor);
+
+    ASSERT_TRUE(salvarConfigPosto(arquivo, "wss://a/agente", "tok").has_value());
+    auto r = lerConfigPosto(arquivo);
+    ASSERT_TRUE(r.has_value()) << r.error().mensagem();
+    EXPECT_EQ(r->leitor, leitor);
+    EXPECT_EQ(configuracaoEfetiva("", "").config.leitor, leitor);
+
+    ASSERT_TRUE(salvarLeitorDoPosto(arquivo, "").has_value());
+    r = lerConfigPosto(arquivo);
+    ASSERT_TRUE(r.has_value()) << r.error().mensagem();
+    EXPECT_EQ(r->url, "wss://a/agente");
+    EXPECT_EQ(r->token, "tok");
+    EXPECT_EQ(r->leitor, "");
+    EXPECT_EQ(apoio::lerTexto(arquivo).find("leitor"), std::string::npos);
+
+    escrever(arquivo, "{\"url\": 5}");
+    const auto s = salvarLeitorDoPosto(arquivo, leitor);
+    ASSERT_FALSE(s.has_value());
+    EXPECT_EQ(s.error().mensagem(), plataforma::textoCaminho(arquivo) + kCorrompido);
+}

@@ -41,6 +41,10 @@ struct PainelDeTeste {
             return nucleo::Resultado<agente::Verificacao>(
                 nucleo::falha(nucleo::Erro("serviço do conector respondeu Internal Server Error")));
         },
+        [this] {
+            ++chamadas;
+            return nucleo::Resultado<std::string>(std::string("PK\x03\x04\0zip", 8));
+        },
     };
 
     RespostaHTTP pedir(std::string metodo, std::string caminho, std::optional<std::string> hostPedido = host,
@@ -122,6 +126,9 @@ TEST(InterfaceWeb, RegrasDeAcesso) {
         {"api vazia",                  "GET",  api,                  host,              "1",    404, texto, naoEncontrada, true, 0},
         {"api vazia sem X-Conector",   "GET",  api,                  host,              {},     403, texto, "requisição recusada\n", true, 0},
         {"rota desconhecida",          "POST", api + "recarregar",   host,              "1",    404, texto, naoEncontrada, true, 0},
+        {"pacote de suporte",          "GET",  api + "pacote-suporte", host,            "1",    200, "application/zip", std::string("PK\x03\x04\0zip", 8), true, 1},
+        {"pacote sem X-Conector",      "GET",  api + "pacote-suporte", host,            {},     403, texto, "requisição recusada\n", true, 0},
+        {"pacote com POST",            "POST", api + "pacote-suporte", host,            "1",    404, texto, naoEncontrada, true, 0},
     };
     // clang-format on
     for (const CasoAcesso& c : casos) {
@@ -168,6 +175,21 @@ TEST(InterfaceWeb, TesteDeLeituraQuePassaOuFalhaNaVerificacaoResponde200) {
               R"({"Nome":"Leitura de teste","OK":false,"Aviso":false,"Detalhe":"nenhum dedo em 30 s",)"
               R"("Solucao":"encoste o dedo \u0026 tente de novo"})"
               "\n");
+}
+
+TEST(InterfaceWeb, PacoteBaixaComNomeOuDizPorQueNaoSaiu) {
+    PainelDeTeste p;
+    RespostaHTTP r = p.pedir("GET", raiz + "api/pacote-suporte", host, "1");
+    EXPECT_EQ(cabecalho(r, "Content-Disposition"), "attachment; filename=\"vestrio-suporte.zip\"");
+    p.web.pacoteSuporte = [] {
+        return nucleo::Resultado<std::string>(
+            nucleo::falha(nucleo::Erro("o serviço do conector não respondeu em 1m30s")));
+    };
+    r = p.pedir("GET", raiz + "api/pacote-suporte", host, "1");
+    EXPECT_EQ(r.status, 502);
+    EXPECT_EQ(r.corpo, R"({"erro":"o serviço do conector não respondeu em 1m30s"})"
+                       "\n");
+    EXPECT_EQ(cabecalho(r, "Content-Disposition"), "(ausente)");
 }
 
 TEST(InterfaceWeb, SegredoNovoTem32DigitosHexadecimaisMinusculosESempreMuda) {

@@ -14,6 +14,7 @@ Roteiro r;
 std::vector<std::string> registro;
 bool cancelado = false;
 bool capturando = false;
+std::size_t capturas = 0;
 
 void anotar(std::string s) {
     std::lock_guard<std::mutex> g(m);
@@ -81,9 +82,10 @@ std::int32_t CHAMADA_WINBIO capturar(std::uint32_t sessao, std::uint8_t proposit
     EXPECT_EQ(sessao, 42u);
     EXPECT_EQ(proposito, 0u);
     EXPECT_EQ(flags, 0x20u);
-    *unidade = r.unidadeCapturada;
-    *motivo = r.motivo;
     std::unique_lock<std::mutex> g(m);
+    *unidade = capturas < r.dedosEm.size() ? r.dedosEm[capturas] : r.unidadeCapturada;
+    ++capturas;
+    *motivo = r.motivo;
     capturando = true;
     cv.notify_all();
     if (r.esperarCancelamento) {
@@ -117,6 +119,7 @@ const plataforma::FuncoesWinBio& wbfFalso(Roteiro roteiro) {
     registro.clear();
     cancelado = false;
     capturando = false;
+    capturas = 0;
     return tabela;
 }
 
@@ -132,7 +135,8 @@ void esperarCaptura() {
 
 std::vector<std::uint8_t> esquemaUnidade(std::uint32_t id, const std::u16string& instancia,
                                          const std::u16string& descricao, const std::u16string& fabricante,
-                                         const std::u16string& modelo, std::uint32_t capacidades) {
+                                         const std::u16string& modelo, std::uint32_t capacidades,
+                                         const std::u16string& serie) {
     std::vector<std::uint8_t> u(plataforma::wbf::kTamanhoUnidade, 0xEE);
     std::memcpy(u.data(), &id, 4);
     std::memcpy(u.data() + 16, &capacidades, 4);
@@ -147,6 +151,7 @@ std::vector<std::uint8_t> esquemaUnidade(std::uint32_t id, const std::u16string&
     texto(532, descricao);
     texto(1044, fabricante);
     texto(1556, modelo);
+    texto(2068, serie);
     return u;
 }
 

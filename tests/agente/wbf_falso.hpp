@@ -22,6 +22,7 @@ struct Roteiro {
     std::int32_t capturar = 0;
     std::vector<std::uint8_t> amostra;
     std::uint32_t unidadeCapturada = 1;
+    std::vector<std::uint32_t> dedosEm;  // the unit each capture in turn reports, before unidadeCapturada
     std::uint32_t motivo = 0;
     bool amostraComFalha = false;      // a failing capture still hands back `amostra`'s buffer
     bool esperarCancelamento = false;  // the capture blocks until Cancel, then answers WINBIO_E_CANCELED
@@ -40,6 +41,7 @@ void esperarCaptura();
 std::vector<std::uint8_t> esquemaUnidade(std::uint32_t id, const std::u16string& instancia,
                                          const std::u16string& descricao, const std::u16string& fabricante,
                                          const std::u16string& modelo,
-                                         std::uint32_t capacidades = plataforma::wbf::kCapacidadeSensor);
+                                         std::uint32_t capacidades = plataforma::wbf::kCapacidadeSensor,
+                                         const std::u16string& serie = u"");
 
 }  // namespace teste

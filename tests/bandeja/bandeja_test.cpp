@@ -37,6 +37,7 @@ struct Cenario {
             .diagnostico = [this] { return doServico; },
             .testarLeitura =
                 [] { return nucleo::Resultado<Verificacao>(agente::passou("Leitura de teste", "ok")); },
+            .pacoteSuporte = [] { return nucleo::Resultado<std::string>(std::string("PK")); },
         };
     }
 

@@ -24,7 +24,8 @@ class ExecutarBandeja : public ::testing::Test {
                                          return agente::Estado{};
                                      },
                                  .diagnostico = nullptr,
-                                 .testarLeitura = nullptr};
+                                 .testarLeitura = nullptr,
+                                 .pacoteSuporte = nullptr};
 };
 
 TEST_F(ExecutarBandeja, SegundaBandejaNaMesmaSessaoAvisaESaiSemErro) {

@@ -80,3 +80,17 @@ TEST(ExecutavelComLeitor, CapturaRuimViraErroComADica) {
     EXPECT_FALSE(fs::exists(png));
     EXPECT_FALSE(fs::exists(leitor.pasta() / "dedo.bir"));
 }
+
+// Nobody touches the reader: the deadline given ends the wait with what to do, and nothing is saved.
+TEST(ExecutavelComLeitor, CapturarSemDedoNoPrazo) {
+    teste::LeitorDeTeste leitor;
+    const fs::path png = leitor.pasta() / "dedo.png";
+    const auto r = teste::executarVestrio({"capturar", "-espera", "1", png.string()}, leitor.pasta());
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.saida, "Encoste o dedo no leitor...\n");
+    EXPECT_EQ(r.erros,
+              "ERRO: nenhum dedo encostado no leitor em 1 s: rode de novo e encoste o dedo logo depois de "
+              "\"Encoste o dedo no leitor...\", ou dê mais tempo com -espera SEGUNDOS\n");
+    EXPECT_FALSE(fs::exists(png));
+    EXPECT_FALSE(fs::exists(leitor.pasta() / "dedo.bir"));
+}

@@ -149,6 +149,8 @@ TEST_F(Diagnosticar, OpcaoDesconhecida) {
     EXPECT_EQ(
         erros.str(),
         "flag provided but not defined: -x\nUsage of diagnosticar:\n  -leitura\n    \tpede o dedo e faz uma "
-        "leitura de teste\n  -url string\n    \tURL do servidor (padrão: configuração salva)\n");
+        "leitura de teste\n  -pacote string\n    \tgrava também um pacote de suporte (.zip) neste arquivo, "
+        "para "
+        "enviar ao suporte\n  -url string\n    \tURL do servidor (padrão: configuração salva)\n");
     EXPECT_TRUE(roteiro.chamadas.empty());
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <sstream>
 
 #include "agente/captura/captura.hpp"
 #include "motor/motor.hpp"
@@ -207,14 +208,31 @@ TEST(VerificarLeituraTeste, FalhaDaCapturaTrazADica) {
     EXPECT_EQ(v.Solucao, kDicaAcesso);
 }
 
+// On a terminal the seconds left count down on one line, erased when the wait ends.
 TEST(VerificarLeituraTeste, SemDedoNoPrazo) {
-    teste::Roteiro r;
-    r.esperarCancelamento = true;  // the capture ends only when cancelled, with a capture error
-    const auto v = agente::verificarLeituraTeste(agente::Foco::janela, teste::wbfFalso(r), 1s);
-    EXPECT_FALSE(v.OK);
-    EXPECT_EQ(v.Detalhe, "nenhum dedo encostado em 1 segundos");
-    EXPECT_EQ(v.Solucao, "clique em Testar leitura e encoste o dedo logo em seguida");
-    EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "CaptureSample", "Cancel", "CloseSession"}));
+    struct Caso {
+        std::chrono::seconds limite;
+        bool terminal;
+        std::string detalhe;
+        std::string naTela;
+    };
+    const Caso casos[] = {
+        {1s, false, "nenhum dedo encostado em 1 segundos", ""},
+        {2s, true, "nenhum dedo encostado em 2 segundos",
+         "\raguardando o dedo… 2 s\raguardando o dedo… 1 s\r" + std::string(22, ' ') + "\r"},
+    };
+    for (const Caso& c : casos) {
+        teste::Roteiro r;
+        r.esperarCancelamento = true;  // the capture ends only when cancelled, with a capture error
+        std::ostringstream tela;
+        const auto v = agente::verificarLeituraTeste(agente::Foco::janela, teste::wbfFalso(r), c.limite,
+                                                     c.terminal ? &tela : nullptr);
+        EXPECT_FALSE(v.OK);
+        EXPECT_EQ(v.Detalhe, c.detalhe);
+        EXPECT_EQ(v.Solucao, "clique em Testar leitura e encoste o dedo logo em seguida");
+        EXPECT_EQ(tela.str(), c.naTela);
+        EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "CaptureSample", "Cancel", "CloseSession"}));
+    }
 }
 
 TEST(VerificarLeituraTeste, LeitorOcupadoFalhaNaHora) {

@@ -37,7 +37,7 @@ void servirApiLocal(const PedidoHTTP& p) {
     const agente::apiLocal api{
         painel, [] { return std::vector{agente::passou("Leitor USB e driver", "ok")}; },
         [] { return agente::falhou("Leitura de teste", "sem dedo", "encoste o dedo"); },
-        [&recargas] { ++recargas; }};
+        [&recargas] { ++recargas; }, [] { return nucleo::Resultado<std::string>(std::string("PK")); }};
     RespostaHTTP r;
     api.ServeHTTP(p, r);
     const bool recarga = p.metodo == "POST" && p.caminho == "/recarregar";
@@ -60,6 +60,10 @@ void servirPainel(const PedidoHTTP& p) {
         [&consultas] {
             ++consultas;
             return nucleo::Resultado<agente::Verificacao>(nucleo::falha(nucleo::Erro("serviço parado")));
+        },
+        [&consultas] {
+            ++consultas;
+            return nucleo::Resultado<std::string>(std::string("PK"));
         },
     };
     RespostaHTTP r;

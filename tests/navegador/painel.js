@@ -116,6 +116,24 @@ async function principal(pagina, painel, violacoes) {
   assert.equal(await pagina.locator("#resultado").getAttribute("class"), "resultado vermelho");
   assert.equal(await pagina.locator("#testar").isEnabled(), true);
 
+  // Support bundle: the service's zip downloaded under its name, then one the service cannot make.
+  const [baixado] = await Promise.all([pagina.waitForEvent("download"), pagina.click("#baixar-pacote")]);
+  assert.equal(baixado.suggestedFilename(), "vestrio-suporte.zip");
+  const zip = fs.readFileSync(await baixado.path());
+  assert.equal(zip.subarray(0, 4).toString("latin1"), "PK\x03\x04");
+  assert.notEqual(zip.indexOf("Tudo certo\n"), -1);
+  await pagina.locator("#resultado-pacote", { hasText: "Pacote baixado" }).waitFor();
+  assert.equal(await texto(pagina, "#resultado-pacote"),
+    "Pacote baixado (vestrio-suporte.zip, na pasta de downloads): envie este arquivo ao suporte.");
+  assert.equal(await pagina.locator("#resultado-pacote").getAttribute("class"), "resultado verde");
+  await painel.comando("pacote_falha");
+  await pagina.click("#baixar-pacote");
+  await pagina.locator("#resultado-pacote", { hasText: "Não foi possível" }).waitFor();
+  assert.equal(await texto(pagina, "#resultado-pacote"),
+    "Não foi possível montar o pacote: serviço não respondeu " + marcacao);
+  assert.equal(await pagina.locator("#resultado-pacote").getAttribute("class"), "resultado vermelho");
+  assert.equal(await pagina.locator("#baixar-pacote").isEnabled(), true);
+
   // No value from the service became markup.
   assert.equal(await pagina.locator("img").count(), 0, "elementos img criados a partir de valores");
   assert.equal(await pagina.evaluate(() => window.invadido), undefined);
@@ -138,7 +156,7 @@ async function principal(pagina, painel, violacoes) {
   const painel = iniciarPainel();
   const endereco = await painel.proxima();
   const navegador = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--no-sandbox"] });
-  const pagina = await navegador.newPage();
+  const pagina = await navegador.newPage({ acceptDownloads: true });
   const violacoes = [];
   pagina.on("console", (m) => {
     if (/Content Security Policy/i.test(m.text())) violacoes.push(m.text());

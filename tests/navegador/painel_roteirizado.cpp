@@ -3,6 +3,7 @@
 //   estado <name>        the state the panel reports from now on (names in the table below)
 //   diagnostico_falha    the diagnostics provider fails from now on
 //   leitura_falha        the test-read provider fails from now on
+//   pacote_falha         the support bundle's provider fails from now on
 //   parar                stops serving, as when the tray that served the page is closed
 #include <iostream>
 #include <map>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "agente/bandeja/servir_interface.hpp"
+#include "nucleo/zip.hpp"
 
 namespace {
 
@@ -38,6 +40,7 @@ struct Roteiro {
     agente::Estado estado{.Situacao = "iniciando"};
     bool diagnosticoFalha = false;
     bool leituraFalha = false;
+    bool pacoteFalha = false;
 };
 
 }  // namespace
@@ -64,6 +67,12 @@ int main() {
         return agente::passou("Leitura de teste", "41 minúcias");
     };
 
+    web.pacoteSuporte = [&]() -> nucleo::Resultado<std::string> {
+        std::lock_guard<std::mutex> g(roteiro.mu);
+        if (roteiro.pacoteFalha) return nucleo::falha(nucleo::Erro("serviço não respondeu " + marcacao));
+        return nucleo::montarZip({{"diagnostico.txt", "Tudo certo\n"}}, nucleo::HoraCivil{.ano = 2026});
+    };
+
     auto painel = agente::servirInterface(std::move(web));
     if (!painel) {
         std::cerr << "painel: " << painel.error().mensagem() << '\n';
@@ -78,6 +87,7 @@ int main() {
             if (linha.starts_with("estado ")) roteiro.estado = estadoRoteirizado(linha.substr(7));
             if (linha == "diagnostico_falha") roteiro.diagnosticoFalha = true;
             if (linha == "leitura_falha") roteiro.leituraFalha = true;
+            if (linha == "pacote_falha") roteiro.pacoteFalha = true;
         }
         if (linha == "parar") painel->servidor.reset();
         std::cout << "ok" << std::endl;

@@ -5,6 +5,7 @@
 # systemctl --root, and an installation over it keeps it enabled; a removal disables it, takes the unit
 # copy that servico-instalar wrote for the packaged executable, and keeps the data folder with the
 # station file and the computer's key; a purge deletes them and the autostart entry.
+# The installed tray finds its desktop module in /usr/lib/vestrio.
 # Usage: ciclo.sh PACOTE.deb
 set -euo pipefail
 
@@ -35,6 +36,10 @@ dpkg_raiz -i "$pacote"
 [ -x "$raiz/usr/bin/vestrio" ] || falha "sem /usr/bin/vestrio"
 [ "$(readlink "$habilitada")" = "/lib/systemd/system/$unidade" ] || falha "a unidade não foi habilitada"
 grep -q "o systemd não está em execução aqui" "$raiz/saida.txt" || falha "o postinst não avisou: $(cat "$raiz/saida.txt")"
+# The installed tray finds its desktop module in /usr/lib/vestrio: with no display it gets as far as GTK,
+# which then finds no screen to show the icon on.
+bandeja="$(unset DISPLAY WAYLAND_DISPLAY; XDG_RUNTIME_DIR="$raiz" "$raiz/usr/bin/vestrio" bandeja 2>&1 || true)"
+[[ "$bandeja" == *"não há sessão gráfica aberta"* ]] || falha "a bandeja instalada: $bandeja"
 
 # Installing again (an upgrade's path through prerm and postinst) keeps the unit enabled.
 dpkg_raiz -i "$pacote"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The package's files, modes and control fields: every library the executable links is covered by a
-# dependency (dpkg-shlibdeps read them from the executable), the unit is the one the program's own code
-# writes for /usr/bin/vestrio, and the desktop entries start the tray and open the panel.
+# The package's files, modes and control fields: every library the executable and its desktop module
+# link is covered by a dependency (dpkg-shlibdeps read them from both), GTK is the module's alone, the
+# unit is the one the program's own code writes for /usr/bin/vestrio, and the desktop entries start the
+# tray and open the panel.
 # Usage: conteudo.sh PACOTE.deb VERSAO ESCREVER_UNIDADE
 set -euo pipefail
 
@@ -17,6 +18,7 @@ campo() { dpkg-deb -f "$pacote" "$1"; }
 esperados='./etc/xdg/autostart/vestrio-bandeja.desktop -rw-r--r-- root/root
 ./lib/systemd/system/TavrinoDozadaVestrio.service -rw-r--r-- root/root
 ./usr/bin/vestrio -rwxr-xr-x root/root
+./usr/lib/vestrio/vestrio-tela.so -rw-r--r-- root/root
 ./usr/share/applications/vestrio.desktop -rw-r--r-- root/root
 ./usr/share/doc/vestrio/changelog.gz -rw-r--r-- root/root
 ./usr/share/doc/vestrio/copyright -rw-r--r-- root/root
@@ -36,12 +38,15 @@ $(diff <(echo "$esperados") <(echo "$achados"))"
 [ -n "$(campo Description)" ] || falha "sem Description"
 [ "$(dpkg-deb -I "$pacote" conffiles)" = /etc/xdg/autostart/vestrio-bandeja.desktop ] || falha "conffiles"
 
-# Each library the executable needs belongs to a package named in Depends. dpkg knows a library by the
-# path its package ships, under /usr or not (merged /usr): both are asked, in one query.
+# Each library the executable or its module needs belongs to a package named in Depends. dpkg knows a
+# library by the path its package ships, under /usr or not (merged /usr): both are asked, in one query.
 dpkg-deb -x "$pacote" "$raiz"
 depende="$(campo Depends)"
+binarios=("$raiz/usr/bin/vestrio" "$raiz/usr/lib/vestrio/vestrio-tela.so")
+! objdump -p "${binarios[0]}" | grep -Eq 'NEEDED +lib(gtk|gdk)-' || falha "o executável liga o GTK"
+objdump -p "${binarios[1]}" | grep -Eq 'NEEDED +libgtk-3' || falha "o módulo gráfico não liga o GTK"
 arquivos=()
-for biblioteca in $(objdump -p "$raiz/usr/bin/vestrio" | awk '$1 == "NEEDED" {print $2}'); do
+for biblioteca in $(objdump -p "${binarios[@]}" | awk '$1 == "NEEDED" {print $2}' | sort -u); do
     arquivos+=("$(readlink -f "$(ldconfig -p | awk -v b="$biblioteca" '$1 == b {print $NF; exit}')")")
 done
 dpkg -S "${arquivos[@]}" "${arquivos[@]#/usr}" >"$raiz/donos.txt" 2>/dev/null || true
@@ -52,7 +57,9 @@ for arquivo in "${arquivos[@]}"; do
     [[ ", $depende," == *", $dono "* || ", $depende," == *", $dono,"* ]] ||
         falha "$arquivo é do pacote $dono, que não está em Depends: $depende"
 done
-! readelf -S "$raiz/usr/bin/vestrio" | grep -q '\.symtab' || falha "o executável não foi despido dos símbolos"
+for binario in "${binarios[@]}"; do
+    ! readelf -S "$binario" | grep -q '\.symtab' || falha "$binario não foi despido dos símbolos"
+done
 
 mkdir "$raiz/unidade"
 esperada="$("$escrever_unidade" /usr/bin/vestrio "$raiz/unidade")"

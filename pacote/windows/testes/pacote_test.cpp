@@ -1,7 +1,7 @@
 // The signed MSI in Wine's installer, one step per case, the cases in order in one prefix (CTest
-// fixtures): an invalid SERVIDOR changes nothing; a silent install of the older version; the upgrade to
-// this one; the same version and the older one refused; the removal keeping the data; a removal with
-// LIMPAR=1 taking it too.
+// fixtures): an invalid SERVIDOR changes nothing; a failure after the address was written puts the station
+// file back; a silent install of the older version; the upgrade to this one; the same version and the
+// older one refused; the removal keeping the data; a removal with LIMPAR=1 taking it too.
 #include <gtest/gtest.h>
 #include <windows.h>
 // aclapi.h, msi.h and shlobj.h need the declarations of windows.h.
@@ -224,6 +224,30 @@ class ProcessoDoPrograma {
     plataforma::Alca processo_;
 };
 
+// A service of another program that holds the station service's display name, which no second service
+// may take: the creation of the station's service fails while it exists.
+class ServicoComONomeDoPosto {
+  public:
+    ServicoComONomeDoPosto() {
+        const plataforma::AlcaServico gerenciador(
+            OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
+        servico_.trocar(CreateServiceW(gerenciador.get(), L"OutroProgramaComONomeDoPosto",
+                                       plataforma::amplo(agente::tituloJanela).c_str(), SERVICE_ALL_ACCESS,
+                                       SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+                                       L"C:\\windows\\system32\\cmd.exe", nullptr, nullptr, nullptr, nullptr,
+                                       nullptr));
+    }
+    ~ServicoComONomeDoPosto() {
+        if (servico_.get() != nullptr) DeleteService(servico_.get());
+    }
+    ServicoComONomeDoPosto(const ServicoComONomeDoPosto&) = delete;
+    ServicoComONomeDoPosto& operator=(const ServicoComONomeDoPosto&) = delete;
+    bool criado() const { return servico_.get() != nullptr; }
+
+  private:
+    plataforma::AlcaServico servico_;
+};
+
 // Whether a folder's protected access list reads back as written: Windows keeps it; a Wine without
 // extended-attribute support turns it into Unix mode bits and reads back something else.
 bool guardaDescritores() {
@@ -252,6 +276,31 @@ TEST(PacoteWindows, ServidorInvalidoNaoMudaNada) {
         << r.log;
     conferirNadaInstalado();
     EXPECT_FALSE(std::filesystem::exists(agente::caminhoConfigPosto()));
+}
+
+// The installation fails after the new address was written (the service cannot be created): the station
+// file left from an earlier installation, token included, is as it was.
+TEST(PacoteWindows, FalhaDepoisDoServidorGravadoDesfazOPosto) {
+    const char* const servidorAnterior = "wss://anterior.exemplo/agente";
+    ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), servidorAnterior, "tok-anterior"));
+    {
+        const ServicoComONomeDoPosto outro;
+        ASSERT_TRUE(outro.criado()) << GetLastError();
+        const auto r = msiexec(instalar(VESTRIO_MSI_ATUAL, std::string("SERVIDOR=") + kServidor));
+        // Windows reports a failed step of the installation as 1603, Wine's installer as 1627.
+        EXPECT_TRUE(r.codigo == static_cast<int>(ERROR_INSTALL_FAILURE) ||
+                    r.codigo == static_cast<int>(ERROR_FUNCTION_FAILED))
+            << r.codigo << "\n"
+            << r.log;
+        conferirNadaInstalado();
+    }
+    EXPECT_EQ(posto().url, servidorAnterior);
+    EXPECT_EQ(posto().token, "tok-anterior");
+    for (const char* resto : {".anterior", ".ausente"}) {
+        EXPECT_FALSE(std::filesystem::exists(agente::caminhoConfigPosto().concat(resto))) << resto;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(agente::pastaDados(), ec);
 }
 
 TEST(PacoteWindows, InstalaSilenciosoComServidor) {

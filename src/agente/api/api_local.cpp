@@ -12,6 +12,11 @@ void apiLocal::ServeHTTP(const rede::PedidoHTTP& pedido, rede::RespostaHTTP& res
     const bool post = pedido.metodo == "POST";
     if (caminho == "/estado" && get) return responderJSON(resposta, jsonEstado(painel.Atual()));
     if (caminho == "/diagnostico" && get) return responderJSON(resposta, jsonVerificacoes(diagnosticar()));
+    if (caminho == "/pacote-suporte" && get) {
+        auto zip = pacoteSuporte();
+        if (!zip) return responderTexto(resposta, 500, zip.error().mensagem());
+        return responderPacote(resposta, std::move(*zip));
+    }
     if (caminho == "/testar-leitura" || caminho == "/recarregar") {
         if (!post) {
             resposta.status = 405;

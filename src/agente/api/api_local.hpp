@@ -9,6 +9,7 @@
 #include "agente/diagnostico/diagnostico.hpp"
 #include "agente/diagnostico/verificacao.hpp"
 #include "agente/ligacao/painel.hpp"
+#include "nucleo/erro.hpp"
 #include "rede/http.hpp"
 
 namespace agente {
@@ -18,9 +19,11 @@ struct apiLocal {
     std::function<std::vector<Verificacao>()> diagnosticar;  // the service's diagnostic list
     std::function<Verificacao()> testarLeitura;
     std::function<void()> recarregar;  // offers one reload signal to the station supervisor
+    std::function<nucleo::Resultado<std::string>()> pacoteSuporte;  // the support bundle's zip
 
-    // GET "/estado" and "/diagnostico", POST "/testar-leitura" and "/recarregar"; paths and methods
-    // compared exactly. A wrong method on a POST route is 405, on a GET route 404.
+    // GET "/estado", "/diagnostico" and "/pacote-suporte", POST "/testar-leitura" and "/recarregar"; paths
+    // and methods compared exactly. A wrong method on a POST route is 405, on a GET route 404. A bundle that
+    // cannot be made is a 500 with the reason as text.
     void ServeHTTP(const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta) const;
 };
 

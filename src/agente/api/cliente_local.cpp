@@ -81,6 +81,17 @@ nucleo::Resultado<Verificacao> clienteLocal::TestarLeitura() const {
     return v;
 }
 
+nucleo::Resultado<std::string> clienteLocal::PacoteSuporte() const {
+    std::string zip;
+    const DestinoJSON guardar = [&zip](std::string_view corpo) -> nucleo::Status {
+        zip = corpo;
+        return {};
+    };
+    if (auto r = obter(nucleo::Contexto::fundo(), "GET", "/pacote-suporte", 90s, guardar); !r)
+        return nucleo::falha(r.error());
+    return zip;
+}
+
 nucleo::Status clienteLocal::Recarregar() const {
     return obter(nucleo::Contexto::fundo(), "POST", "/recarregar", 5s);
 }

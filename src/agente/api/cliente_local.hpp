@@ -36,6 +36,8 @@ class clienteLocal {
     nucleo::Resultado<std::vector<Verificacao>> Diagnostico() const;
     // POST "/testar-leitura" within 45 s (the service waits up to 30 s for a finger).
     nucleo::Resultado<Verificacao> TestarLeitura() const;
+    // GET "/pacote-suporte" within 90 s (the bundle holds a diagnostic run): the zip's bytes.
+    nucleo::Resultado<std::string> PacoteSuporte() const;
     // POST "/recarregar" within 5 s: the service only offers a signal and answers at once.
     nucleo::Status Recarregar() const;
 };

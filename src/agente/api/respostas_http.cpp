@@ -14,4 +14,11 @@ void responderJSON(rede::RespostaHTTP& resposta, std::string_view json) {
     resposta.corpo = std::string(json) + "\n";
 }
 
+void responderPacote(rede::RespostaHTTP& resposta, std::string zip) {
+    resposta.status = 200;
+    resposta.definirCabecalho("Content-Type", "application/zip");
+    resposta.definirCabecalho("Content-Disposition", "attachment; filename=\"vestrio-suporte.zip\"");
+    resposta.corpo = std::move(zip);
+}
+
 }  // namespace agente

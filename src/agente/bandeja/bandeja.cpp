@@ -16,6 +16,7 @@ ServicoLocal servicoPeloCliente(clienteLocal cliente) {
         .estado = [cliente] { return cliente.Estado(); },
         .diagnostico = [cliente] { return cliente.Diagnostico(); },
         .testarLeitura = [cliente] { return cliente.TestarLeitura(); },
+        .pacoteSuporte = [cliente] { return cliente.PacoteSuporte(); },
     };
 }
 
@@ -79,6 +80,7 @@ void Bandeja::abrirPainel() {
         web.estado = servico_.estado;
         web.diagnostico = [this] { return diagnostico(); };
         web.testarLeitura = servico_.testarLeitura;
+        web.pacoteSuporte = servico_.pacoteSuporte;
         auto servido = acoes_.servirPainel(std::move(web));
         if (!servido) {
             err_ = servido.error();

@@ -29,6 +29,7 @@ struct ServicoLocal {
     std::function<Estado()> estado;  // never fails: an unreachable service is "servico_parado"
     std::function<nucleo::Resultado<std::vector<Verificacao>>()> diagnostico;
     std::function<nucleo::Resultado<Verificacao>()> testarLeitura;
+    std::function<nucleo::Resultado<std::string>()> pacoteSuporte;  // the support bundle's zip
 };
 
 // The service as the local API client reaches it.

@@ -19,10 +19,11 @@ nucleo::Status executarBandeja(plataforma::Processo& processo, ServicoLocal serv
         return {};
     }
     const auto icone = plataforma::novoIconeBandeja();
-    Bandeja bandeja(*icone, std::move(servico), acoesDoSistema());
+    if (!icone) return nucleo::falha(icone.error());
+    Bandeja bandeja(**icone, std::move(servico), acoesDoSistema());
     plataforma::Chamado chamado(nomeChamadoPainel);
     std::thread ouvinte;
-    auto rodou = icone->rodar([&] {
+    auto rodou = (*icone)->rodar([&] {
         bandeja.pronta();
         if (aoIniciar == AoIniciar::AbrirPainel) bandeja.pedirPainel();
         ouvinte = std::thread([&] {

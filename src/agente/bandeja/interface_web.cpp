@@ -81,6 +81,11 @@ void InterfaceWeb::api(const rede::PedidoHTTP& pedido, rede::RespostaHTTP& respo
         return responderOuErro(resposta, diagnostico(), jsonVerificacoes);
     if (rota == "testar-leitura" && pedido.metodo == "POST")
         return responderOuErro(resposta, testarLeitura(), jsonVerificacao);
+    if (rota == "pacote-suporte" && pedido.metodo == "GET") {
+        auto zip = pacoteSuporte();
+        if (!zip) return erroJSON(resposta, 502, zip.error().mensagem());
+        return responderPacote(resposta, std::move(*zip));
+    }
     responderTexto(resposta, 404, naoEncontrada);
 }
 

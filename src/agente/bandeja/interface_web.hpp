@@ -1,4 +1,4 @@
-// The browser panel's local web server: the page, its files and three data routes, reachable only
+// The browser panel's local web server: the page, its files and four data routes, reachable only
 // under a random secret path, with the exact listening address as Host and, for data, the
 // "X-Conector: 1" header that a page of another site cannot send without being refused.
 #pragma once
@@ -22,6 +22,7 @@ struct InterfaceWeb {
     std::function<Estado()> estado;
     std::function<nucleo::Resultado<std::vector<Verificacao>>()> diagnostico;
     std::function<nucleo::Resultado<Verificacao>()> testarLeitura;
+    std::function<nucleo::Resultado<std::string>()> pacoteSuporte;  // the support bundle's zip
 
     // Host check, secret prefix, security headers, then the page, a file or a data route.
     void ServeHTTP(const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta) const;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "agente/captura/bir.hpp"
+#include "agente/captura/leitores_numerados.hpp"
 #include "agente/captura/winbio.hpp"
 #include "nucleo/formatacao.hpp"
 #include "plataforma/png.hpp"
@@ -11,6 +12,17 @@ namespace agente {
 namespace {
 
 std::mutex muCaptura;
+
+nucleo::Resultado<PNGCapturado> emPNG(const nucleo::Resultado<AmostraBruta>& amostra) {
+    if (!amostra) return nucleo::falha(amostra.error());
+    auto captura = decodificarBIR(amostra->BIR);
+    if (!captura)
+        return nucleo::falha(
+            nucleo::erroF("leitor #%d: imagem não decodificada: %w", amostra->Unidade, captura.error()));
+    auto png = plataforma::codificarPNG(captura->Imagem);
+    if (!png) return nucleo::falha(png.error());
+    return PNGCapturado{std::move(*png), captura->DPI};
+}
 
 }  // namespace
 
@@ -21,8 +33,13 @@ const nucleo::Erro& errLeitorOcupado() {
 }
 
 nucleo::Resultado<PNGCapturado> capturarPNG(Foco foco, const plataforma::FuncoesWinBio& wbf) {
+    return capturarPNGDoLeitor(foco, "", wbf);
+}
+
+nucleo::Resultado<PNGCapturado> capturarPNGDoLeitor(Foco foco, const std::string& leitor,
+                                                    const plataforma::FuncoesWinBio& wbf) {
     std::lock_guard<std::mutex> vez(muCaptura);
-    return capturarPNGCtx(nucleo::Contexto::fundo(), foco, wbf);
+    return emPNG(capturarBIRDoLeitor(nucleo::Contexto::fundo(), foco, unidadeDoLeitor(leitor, wbf), wbf));
 }
 
 nucleo::Resultado<PNGCapturado> capturarParaTeste(const nucleo::Contexto& ctx, Foco foco,
@@ -34,15 +51,7 @@ nucleo::Resultado<PNGCapturado> capturarParaTeste(const nucleo::Contexto& ctx, F
 
 nucleo::Resultado<PNGCapturado> capturarPNGCtx(const nucleo::Contexto& ctx, Foco foco,
                                                const plataforma::FuncoesWinBio& wbf) {
-    auto amostra = capturarBIR(ctx, foco, wbf);
-    if (!amostra) return nucleo::falha(amostra.error());
-    auto captura = decodificarBIR(amostra->BIR);
-    if (!captura)
-        return nucleo::falha(
-            nucleo::erroF("leitor #%d: imagem não decodificada: %w", amostra->Unidade, captura.error()));
-    auto png = plataforma::codificarPNG(captura->Imagem);
-    if (!png) return nucleo::falha(png.error());
-    return PNGCapturado{std::move(*png), captura->DPI};
+    return emPNG(capturarBIR(ctx, foco, wbf));
 }
 
 }  // namespace agente

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "agente/captura/winbio.hpp"
@@ -28,6 +29,11 @@ const nucleo::Erro& errLeitorOcupado();
 // Waits for the lock as long as needed, then captures with a context that never ends.
 nucleo::Resultado<PNGCapturado> capturarPNG(
     Foco foco, const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+
+// capturarPNG from the reader of identity `leitor` (see leitores_numerados.hpp) when it is connected,
+// from any reader when it is not (with a log line) or when `leitor` is empty.
+nucleo::Resultado<PNGCapturado> capturarPNGDoLeitor(
+    Foco foco, const std::string& leitor, const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
 
 // The busy error at once when the lock is held; otherwise captures under `ctx`.
 nucleo::Resultado<PNGCapturado> capturarParaTeste(

@@ -1,10 +1,15 @@
 #include "agente/captura/comandos_captura.hpp"
 
+#include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "agente/captura/bir.hpp"
+#include "agente/captura/contagem_regressiva.hpp"
+#include "agente/captura/leitores_numerados.hpp"
 #include "agente/captura/winbio.hpp"
 #include "nucleo/formatacao.hpp"
+#include "nucleo/opcoes.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/png.hpp"
 
@@ -37,17 +42,51 @@ nucleo::Status gravar(const std::string& caminho, std::span<const std::uint8_t> 
         plataforma::Protecao::arquivoPessoal);
 }
 
+constexpr std::chrono::seconds kEsperaPadrao{60};
+constexpr std::chrono::seconds kEsperaMaxima{24 * 60 * 60};
+
+// A whole number of seconds from one up to a day.
+nucleo::Resultado<std::chrono::seconds> segundosDeEspera(double valor) {
+    if (!(valor >= 1 && valor <= static_cast<double>(kEsperaMaxima.count())) || valor != std::floor(valor))
+        return nucleo::falha(nucleo::Erro(
+            "-espera precisa ser um número inteiro de segundos, de 1 a 86400 (por exemplo, -espera 90)"));
+    return std::chrono::seconds(static_cast<long long>(valor));
+}
+
+// The capture under the deadline, with the countdown on a terminal while it waits.
+nucleo::Resultado<AmostraBruta> capturarComPrazo(std::ostream& saida, const ConsoleDeCaptura& console,
+                                                 std::chrono::seconds limite,
+                                                 const plataforma::FuncoesWinBio& wbf) {
+    auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), limite);
+    std::optional<ContagemRegressiva> contagem;
+    if (console.terminal) contagem.emplace(saida, ctx);
+    auto amostra = capturarBIR(ctx, console.foco, wbf);
+    contagem.reset();
+    if (!amostra && ctx.erro() == nucleo::errPrazoExcedido())
+        return nucleo::falha(nucleo::erroF(
+            "nenhum dedo encostado no leitor em %d s: rode de novo e encoste o dedo logo depois de "
+            "\"Encoste o dedo no leitor...\", ou dê mais tempo com -espera SEGUNDOS",
+            limite.count()));
+    return amostra;
+}
+
 }  // namespace
 
-nucleo::Status comandoCapturar(const std::vector<std::string>& args, std::ostream& saida,
-                               const plataforma::FuncoesWinBio& wbf) {
-    if (args.size() != 1 || !terminaEmPNG(minusculas(args[0])))
+nucleo::Status comandoCapturar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros,
+                               const ConsoleDeCaptura& console, const plataforma::FuncoesWinBio& wbf) {
+    nucleo::ConjuntoOpcoes opcoes("capturar", erros);
+    const double& espera = opcoes.real("espera", kEsperaPadrao.count(), "segundos de espera pelo dedo");
+    if (auto r = opcoes.analisar(args); !r) return r;
+    const auto& resto = opcoes.argumentos();
+    if (resto.size() != 1 || !terminaEmPNG(minusculas(resto[0])))
         return nucleo::falha(nucleo::Erro("uso: connector-tavrino capturar <arquivo.png>"));
-    const std::string& caminhoPNG = args[0];
+    const auto limite = segundosDeEspera(espera);
+    if (!limite) return nucleo::falha(limite.error());
+    const std::string& caminhoPNG = resto[0];
     saida << "Encoste o dedo no leitor..." << std::endl;
 
     // This command runs in a process of its own: no capture lock.
-    auto amostra = capturarBIR(nucleo::Contexto::fundo(), Foco::janela, wbf);
+    auto amostra = capturarComPrazo(saida, console, *limite, wbf);
     if (!amostra) return nucleo::falha(amostra.error());
 
     const std::string bruto = nomeDoBruto(caminhoPNG);
@@ -77,9 +116,14 @@ nucleo::Status comandoLeitores(std::ostream& saida, const plataforma::FuncoesWin
         return nucleo::falha(
             nucleo::Erro("nenhum leitor com driver WBF encontrado — rode \"connector-tavrino diagnosticar\" "
                          "para ver a causa"));
-    for (const Leitor& l : *leitores)
-        saida << nucleo::formatar("#%d  %s %s  (%s)\n    %s\n", l.ID, l.Fabricante, l.Modelo, l.Descricao,
+    // Numbered by identity, so that a reader keeps its number when unplugged and plugged again (the
+    // framework gives it a new unit then), the number "configurar -leitor" takes.
+    for (const LeitorNumerado& n : numerarLeitores(*leitores)) {
+        const Leitor& l = n.Dados;
+        saida << nucleo::formatar("#%d  %s %s  (%s)\n    %s\n", n.Numero, l.Fabricante, l.Modelo, l.Descricao,
                                   l.Instancia);
+        if (!l.Serie.empty()) saida << "    série " << l.Serie << '\n';
+    }
     return {};
 }
 

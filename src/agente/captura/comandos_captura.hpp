@@ -6,12 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "agente/captura/winbio.hpp"
 #include "nucleo/erro.hpp"
 #include "plataforma/winbio.hpp"
 
 namespace agente {
 
-nucleo::Status comandoCapturar(const std::vector<std::string>& args, std::ostream& saida,
+// The console `capturar` runs in.
+struct ConsoleDeCaptura {
+    bool terminal = false;  // the output is a terminal: the countdown line shows there
+    Foco foco = Foco::janela;
+};
+
+// capturar [-espera SEGUNDOS] <arquivo.png>: waits up to 60 s (or the given seconds) for a finger.
+// Option errors go to `erros`.
+nucleo::Status comandoCapturar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros,
+                               const ConsoleDeCaptura& console,
                                const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
 
 nucleo::Status comandoLeitores(std::ostream& saida,

@@ -18,6 +18,7 @@ constexpr size_t kDeviceInstance = 20;
 constexpr size_t kDescription = 532;
 constexpr size_t kManufacturer = 1044;
 constexpr size_t kModel = 1556;
+constexpr size_t kSerialNumber = 2068;
 
 std::uint32_t u32(const std::uint8_t* p) {
     return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
@@ -162,7 +163,7 @@ nucleo::Resultado<std::vector<Leitor>> listarLeitores(const plataforma::FuncoesW
         const std::uint8_t* u = base + i * wbf::kTamanhoUnidade;
         leitores.push_back(Leitor{u32(u + kUnitID), textoUnidade(u + kManufacturer), textoUnidade(u + kModel),
                                   textoUnidade(u + kDescription), textoUnidade(u + kDeviceInstance),
-                                  u32(u + kCapabilities)});
+                                  u32(u + kCapabilities), textoUnidade(u + kSerialNumber)});
     }
     return leitores;
 }

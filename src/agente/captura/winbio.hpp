@@ -14,7 +14,8 @@
 namespace agente {
 
 // Who holds the reader's attention during a capture: the framework hands samples to the process whose
-// window is in front, so a service, which has no window, takes the framework's focus first.
+// window is in front, so a service, which has no window, takes the framework's focus first (`servico`),
+// as does a console command in a console of its own (see focoDoConsole).
 enum class Foco { janela, servico };
 
 // One fingerprint unit as the framework describes it.
@@ -25,6 +26,7 @@ struct Leitor {
     std::string Descricao;
     std::string Instancia;          // the Plug-and-Play device instance path
     std::uint32_t Capacidades = 0;  // WINBIO_CAPABILITY_* bits; zero when the driver reports none
+    std::string Serie;              // the serial number, empty when the driver gives none
 };
 
 // The payload of a failed framework call.

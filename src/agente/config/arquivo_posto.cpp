@@ -15,6 +15,7 @@ std::string escreverArquivoPosto(const ArquivoPosto& a) {
         .texto(a.url)
         .chave("token_cifrado")
         .texto(nucleo::codificarBase64(a.tokenCifrado));
+    if (!a.leitor.empty()) e.chave("leitor").texto(a.leitor);
     if (!a.proxy.empty()) {
         e.chave("proxy")
             .texto(a.proxy)
@@ -31,10 +32,12 @@ std::optional<ArquivoPosto> lerArquivoPosto(std::string_view texto) {
     if (ec || !v.is_object()) return std::nullopt;
     std::string url;
     std::string tokenCifrado;
+    std::string leitor;
     std::string proxy;
     std::string credenciaisProxy;
     const std::pair<const char*, std::string*> chaves[] = {{"url", &url},
                                                            {"token_cifrado", &tokenCifrado},
+                                                           {"leitor", &leitor},
                                                            {"proxy", &proxy},
                                                            {"proxy_credenciais_cifradas", &credenciaisProxy}};
     for (const auto& membro : v.as_object()) {
@@ -49,7 +52,8 @@ std::optional<ArquivoPosto> lerArquivoPosto(std::string_view texto) {
     auto token = nucleo::decodificarBase64(tokenCifrado);
     auto credenciais = nucleo::decodificarBase64(credenciaisProxy);
     if (!token || !credenciais) return std::nullopt;
-    return ArquivoPosto{std::move(url), std::move(*token), std::move(proxy), std::move(*credenciais)};
+    return ArquivoPosto{std::move(url), std::move(*token), std::move(leitor), std::move(proxy),
+                        std::move(*credenciais)};
 }
 
 }  // namespace agente

@@ -1,6 +1,7 @@
-// The document form of the station file "posto.json": the server address, the station token and the
-// station's proxy, secrets as sealed for this computer, on their own, apart from where the file lives and
-// how the secrets are opened.
+// The document form of the station file "posto.json": the server address and the station token as
+// sealed for this computer, the reader the station is tied to and the station's proxy (its user and
+// password sealed like the token), on their own, apart from where the file lives and how the secrets are
+// opened.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +15,16 @@ namespace agente {
 struct ArquivoPosto {
     std::string url;
     std::vector<std::uint8_t> tokenCifrado;  // empty when the station holds no token
-    std::string proxy = {};                  // the proxy's address without user and password; may be empty
-    std::vector<std::uint8_t> credenciaisProxyCifradas = {};  // "usuario:senha" as typed; empty when none
+    std::string leitor{};                    // the chosen reader's identity; empty: any reader
+    std::string proxy{};                     // the proxy's address without user and password; may be empty
+    std::vector<std::uint8_t> credenciaisProxyCifradas{};  // "usuario:senha" as typed; empty when none
 
     friend bool operator==(const ArquivoPosto&, const ArquivoPosto&) = default;
 };
 
-// {"url": ..., "token_cifrado": base64}, indented by two spaces; with a proxy, "proxy" and
-// "proxy_credenciais_cifradas" (base64) follow, so a file without one keeps its two members.
+// {"url": ..., "token_cifrado": base64}, indented by two spaces; "leitor" follows when a reader is
+// chosen, then "proxy" and "proxy_credenciais_cifradas" (base64) with a proxy, so a station that uses any
+// reader and no proxy of its own keeps the two members alone.
 std::string escreverArquivoPosto(const ArquivoPosto& a);
 
 // Keys match regardless of letter case, a later member overriding an earlier one; other keys are

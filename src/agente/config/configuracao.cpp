@@ -110,12 +110,13 @@ nucleo::Resultado<ConfigPosto> lerConfigPosto(const std::filesystem::path& camin
             "usuário e senha do proxy salvos não puderam ser lidos neste PC (arquivo copiado de outra "
             "máquina?): rode \"connector-tavrino configurar -proxy\" de novo"));
     }
-    return ConfigPosto{arquivo->url, *token, juntarCredenciais(arquivo->proxy, *credenciais)};
+    return ConfigPosto{arquivo->url, *token, arquivo->leitor,
+                       juntarCredenciais(arquivo->proxy, *credenciais)};
 }
 
 nucleo::Status salvarConfigPosto(const std::filesystem::path& caminho, const std::string& url,
                                  const std::string& token) {
-    // Whatever cannot be read of the file holds no proxy worth keeping.
+    // Whatever cannot be read of the file holds no reader nor proxy worth keeping.
     ArquivoPosto arquivo = lerArquivoExistente(caminho).value_or(ArquivoPosto{});
     arquivo.url = url;
     auto cifrado = selar(token, caminho);
@@ -132,6 +133,13 @@ nucleo::Status salvarProxyPosto(const std::filesystem::path& caminho, const std:
     if (!cifradas) return nucleo::falha(cifradas.error());
     arquivo->proxy = std::move(endereco);
     arquivo->credenciaisProxyCifradas = std::move(*cifradas);
+    return gravar(caminho, *arquivo);
+}
+
+nucleo::Status salvarLeitorDoPosto(const std::filesystem::path& caminho, const std::string& leitor) {
+    auto arquivo = lerArquivoExistente(caminho);
+    if (!arquivo) return nucleo::falha(arquivo.error());
+    arquivo->leitor = leitor;
     return gravar(caminho, *arquivo);
 }
 
@@ -155,6 +163,7 @@ ConfigEfetiva configuracaoEfetiva(const std::string& urlLinha, const std::string
     r.config = resolverConfig(
         urlLinha, tokenLinha, plataforma::variavelAmbiente("BIOMETRIA_SERVIDOR_URL").value_or(""),
         plataforma::variavelAmbiente("BIOMETRIA_POSTO_TOKEN").value_or(""), doArquivo.url, doArquivo.token);
+    r.config.leitor = doArquivo.leitor;
     r.config.proxy = doArquivo.proxy;
     return r;
 }

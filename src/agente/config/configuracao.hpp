@@ -17,8 +17,9 @@ inline constexpr const char* servidorPadrao = "wss://biometria.tavrinodidora.com
 struct ConfigPosto {
     std::string url;
     std::string token;
+    std::string leitor{};  // the identity of the reader the station captures from; empty: any reader
     // The station's own proxy, "http://[usuario:senha@]host:porta"; empty: the system's settings decide.
-    std::string proxy = {};
+    std::string proxy{};
 };
 
 // The program's data folder: "ConnectorTavrino" in the machine-wide program-data folder.
@@ -28,16 +29,20 @@ std::filesystem::path caminhoConfigPosto();
 // A missing file is an empty configuration. On any error every value is empty.
 nucleo::Resultado<ConfigPosto> lerConfigPosto(const std::filesystem::path& caminho);
 
-// Stores the address and the token; the proxy the file holds stays as it is.
+// The address and the token; the reader chosen and the proxy the file holds stay (they belong to the
+// computer, not to the server or the pairing).
 nucleo::Status salvarConfigPosto(const std::filesystem::path& caminho, const std::string& url,
                                  const std::string& token);
 
-// Stores the station's proxy (empty: none), its user and password sealed as the token is; the address and
-// the token the file holds stay as they are, and a file that cannot be read is not overwritten.
+// The reader the station captures from (its identity; empty: any reader); the other values stay.
+nucleo::Status salvarLeitorDoPosto(const std::filesystem::path& caminho, const std::string& leitor);
+
+// Stores the station's proxy (empty: none), its user and password sealed as the token is; the other
+// values stay, and a file that cannot be read is not overwritten.
 nucleo::Status salvarProxyPosto(const std::filesystem::path& caminho, const std::string& proxy);
 
 // First non-blank candidate of each value, trimmed: command line, environment, file (and, for the
-// URL, the built-in server, or the one given in its place).
+// URL, the built-in server, or the one given in its place). No reader: only the file names one.
 ConfigPosto resolverConfig(const std::string& urlLinha, const std::string& tokenLinha,
                            const std::string& urlAmbiente, const std::string& tokenAmbiente,
                            const std::string& urlArquivo, const std::string& tokenArquivo,
@@ -48,7 +53,8 @@ struct ConfigEfetiva {
     std::optional<nucleo::Erro> erroArquivo;  // the file's values then counted as empty
 };
 
-// Command line, the environment variables and the station file, resolved; the proxy is the file's.
+// Command line, the environment variables and the station file, resolved; the reader and the proxy are
+// the file's.
 ConfigEfetiva configuracaoEfetiva(const std::string& urlLinha, const std::string& tokenLinha);
 
 }  // namespace agente

@@ -1,5 +1,7 @@
 #include "agente/config/registro.hpp"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "agente/config/configuracao.hpp"
@@ -11,6 +13,23 @@ namespace agente {
 
 std::filesystem::path caminhoLog() {
     return pastaDados() / "conector.log";
+}
+
+std::optional<std::string> finalDoLog(std::uintmax_t limite) {
+    std::ifstream arquivo(caminhoLog(), std::ios::binary | std::ios::ate);
+    if (!arquivo) return std::nullopt;
+    const std::streamoff tamanho = arquivo.tellg();
+    const std::streamoff inicio =
+        tamanho > static_cast<std::streamoff>(limite) ? tamanho - static_cast<std::streamoff>(limite) : 0;
+    // One byte more, to see whether the cut falls just after a line break.
+    arquivo.seekg(inicio > 0 ? inicio - 1 : 0);
+    std::string fim((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+    // A line cut by the limit would start in the middle of a date or of a UTF-8 character.
+    if (inicio > 0) {
+        const auto quebra = fim.find('\n');
+        fim.erase(0, quebra == std::string::npos ? fim.size() : quebra + 1);
+    }
+    return fim;
 }
 
 namespace {

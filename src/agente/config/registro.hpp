@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace agente {
 
@@ -12,6 +14,10 @@ inline constexpr std::uintmax_t limiteRotacaoLog = 5 * 1024 * 1024;
 inline constexpr std::uintmax_t limiteLogEmUso = 10 * 1024 * 1024;
 
 std::filesystem::path caminhoLog();
+
+// The end of the log, at most `limite` bytes: from the first whole line on when the file is longer.
+// Nothing when the file cannot be opened (no log yet, or no right to read it).
+std::optional<std::string> finalDoLog(std::uintmax_t limite);
 
 // Creates and protects the data folder, moves a large log aside and points the process log at the
 // file, which is moved aside again whenever it grows past `limiteLogEmUso`; under systemd the lines

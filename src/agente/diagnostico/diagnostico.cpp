@@ -1,14 +1,29 @@
 #include "agente/diagnostico/diagnostico.hpp"
 
+#include <iostream>
+
+#include "agente/captura/foco_do_console.hpp"
 #include "agente/config/configuracao.hpp"
 #include "agente/diagnostico/leitor_usb.hpp"
+#include "agente/diagnostico/pacote_suporte.hpp"
 #include "agente/diagnostico/servico_biometria.hpp"
 #include "agente/diagnostico/verificacoes_posto.hpp"
 #include "agente/diagnostico/verificacoes_wbf.hpp"
 #include "agente/produto.hpp"
 #include "nucleo/opcoes.hpp"
+#include "plataforma/arquivos.hpp"
+#include "plataforma/terminal.hpp"
 
 namespace agente {
+namespace {
+
+nucleo::Status salvarPacote(const std::filesystem::path& destino, const InsumosPacote& insumos) {
+    const auto zip = montarPacoteSuporte(insumos, std::chrono::system_clock::now());
+    if (!zip) return nucleo::falha(nucleo::erroF("montar o pacote de suporte: %w", zip.error()));
+    return gravarPacoteSuporte(destino, *zip);
+}
+
+}  // namespace
 
 ChecagensDiagnostico checagensDoSistema() {
     ChecagensDiagnostico c;
@@ -23,7 +38,11 @@ ChecagensDiagnostico checagensDoSistema() {
     c.conexao = [](const std::string& url) {
         return verificarConexao(url, {}, lerConfigPosto(caminhoConfigPosto()).value_or(ConfigPosto{}).proxy);
     };
-    c.leituraTeste = [] { return verificarLeituraTeste(Foco::janela); };
+    c.leituraTeste = [] {
+        return verificarLeituraTeste(focoDoConsole(), plataforma::funcoesWinBio(), std::chrono::seconds(30),
+                                     plataforma::saidaEhTerminal() ? &std::cout : nullptr);
+    };
+    c.leitores = [] { return listagemDeLeitores(); };
     return c;
 }
 
@@ -32,6 +51,8 @@ nucleo::Status comandoDiagnosticar(const std::vector<std::string>& args, std::os
     nucleo::ConjuntoOpcoes opcoes("diagnosticar", erros);
     const bool& leitura = opcoes.sinalizador("leitura", false, "pede o dedo e faz uma leitura de teste");
     const std::string& url = opcoes.texto("url", "", "URL do servidor (padrão: configuração salva)");
+    const std::string& pacote = opcoes.texto(
+        "pacote", "", "grava também um pacote de suporte (.zip) neste arquivo, para enviar ao suporte");
     if (auto r = opcoes.analisar(args); !r) return r;
 
     saida << "Diagnóstico do ConnectorTavrino (" << versao << ")\n\n";
@@ -54,8 +75,16 @@ nucleo::Status comandoDiagnosticar(const std::vector<std::string>& args, std::os
         lista.push_back(c.leituraTeste());
     }
     saida << '\n';
-    if (imprimirDiagnostico(saida, lista) > 0)
-        return nucleo::falha(nucleo::Erro("diagnóstico encontrou problemas"));
+    const int falhas = imprimirDiagnostico(saida, lista);
+    if (!pacote.empty()) {
+        if (auto r =
+                salvarPacote(plataforma::caminhoDeTexto(pacote), {lista, c.estadoDoServico(), c.leitores()});
+            !r)
+            return r;
+        saida << "\nPacote de suporte salvo em " << pacote
+              << " (sem imagens, digitais nem token): envie este arquivo ao suporte.\n";
+    }
+    if (falhas > 0) return nucleo::falha(nucleo::Erro("diagnóstico encontrou problemas"));
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "agente/diagnostico/verificacao.hpp"
+#include "agente/ligacao/painel.hpp"
 #include "nucleo/erro.hpp"
 
 namespace agente {
@@ -22,13 +23,18 @@ struct ChecagensDiagnostico {
     std::function<Verificacao(const std::string& url, const std::string& token)> configuracao;
     std::function<Verificacao(const std::string& url)> conexao;
     std::function<Verificacao()> leituraTeste;
+    std::function<std::string()> leitores;  // the readers' listing for the support bundle
+    // The service's state for the support bundle (-pacote): only the entry, which reaches the service's
+    // local API, can set it; checagensDoSistema leaves it empty.
+    std::function<Estado()> estadoDoServico;
 };
 
 // The checks of this computer.
 ChecagensDiagnostico checagensDoSistema();
 
-// diagnosticar [-leitura] [-url URL]: the header, the report on `saida`, option errors on `erros`;
-// fails with "diagnóstico encontrou problemas" when a check failed.
+// diagnosticar [-leitura] [-url URL] [-pacote ARQUIVO.zip]: the header, the report on `saida`, option
+// errors on `erros`; with -pacote, the support bundle written to that file after the report. Fails when
+// the bundle cannot be written, else with "diagnóstico encontrou problemas" when a check failed.
 nucleo::Status comandoDiagnosticar(const std::vector<std::string>& args, std::ostream& saida,
                                    std::ostream& erros,
                                    const ChecagensDiagnostico& checagens = checagensDoSistema());

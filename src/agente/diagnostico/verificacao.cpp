@@ -28,7 +28,7 @@ std::string jsonVerificacoes(const std::vector<Verificacao>& verificacoes) {
     return j.resultado();
 }
 
-int imprimirDiagnostico(std::ostream& saida, const std::vector<Verificacao>& verificacoes) {
+int imprimirVerificacoes(std::ostream& saida, const std::vector<Verificacao>& verificacoes) {
     int falhas = 0;
     for (const Verificacao& v : verificacoes) {
         const char* rotulo = "[ OK  ]";
@@ -41,6 +41,12 @@ int imprimirDiagnostico(std::ostream& saida, const std::vector<Verificacao>& ver
         saida << rotulo << ' ' << v.Nome << '\n' << "        " << v.Detalhe << '\n';
         if (!v.OK && !v.Solucao.empty()) saida << "        Como resolver: " << v.Solucao << '\n';
     }
+    saida.flush();
+    return falhas;
+}
+
+int imprimirDiagnostico(std::ostream& saida, const std::vector<Verificacao>& verificacoes) {
+    const int falhas = imprimirVerificacoes(saida, verificacoes);
     if (falhas > 0) {
         saida << '\n'
               << nucleo::formatar(

@@ -33,8 +33,11 @@ std::string jsonVerificacao(const Verificacao& v);
 // A JSON array of checks in their order.
 std::string jsonVerificacoes(const std::vector<Verificacao>& verificacoes);
 
-// Writes each check (label, title, detail and, for a failure, how to fix it) and the closing line;
-// returns the number of failures.
+// Writes each check: label, title, detail and, for a failure, how to fix it; returns the number of
+// failures.
+int imprimirVerificacoes(std::ostream& saida, const std::vector<Verificacao>& verificacoes);
+
+// Writes each check and the closing line; returns the number of failures.
 int imprimirDiagnostico(std::ostream& saida, const std::vector<Verificacao>& verificacoes);
 
 }  // namespace agente

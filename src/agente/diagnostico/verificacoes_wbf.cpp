@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "agente/captura/captura.hpp"
+#include "agente/captura/contagem_regressiva.hpp"
 #include "agente/captura/winbio.hpp"
+#include "agente/comparacao/modelo_png.hpp"
 #include "motor/motor.hpp"
 #include "nucleo/formatacao.hpp"
 
@@ -92,15 +94,18 @@ Verificacao verificarImagemPura(const plataforma::FuncoesWinBio& funcoes) {
 }
 
 Verificacao verificarLeituraTeste(Foco foco, const plataforma::FuncoesWinBio& funcoes,
-                                  std::chrono::seconds limite) {
+                                  std::chrono::seconds limite, std::ostream* contagem) {
     const char* nome = "Leitura de teste";
     auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), limite);
+    std::optional<ContagemRegressiva> segundos;
+    if (contagem != nullptr) segundos.emplace(*contagem, ctx);
     const auto captura = capturarParaTeste(ctx, foco, funcoes);
+    segundos.reset();
     if (ctx.erro())
         return falhou(nome, nucleo::formatar("nenhum dedo encostado em %d segundos", limite.count()),
                       "clique em Testar leitura e encoste o dedo logo em seguida");
     if (!captura) return falhou(nome, captura.error().mensagem(), dicaHRESULTDeErro(captura.error()));
-    const auto modelo = motor::Extrair(captura->PNG, captura->DPI);
+    const auto modelo = extrairPNG(captura->PNG, captura->DPI);
     if (!modelo)
         return falhou(
             nome, modelo.error().mensagem(),

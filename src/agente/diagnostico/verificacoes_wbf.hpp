@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <ostream>
 
 #include "agente/captura/winbio.hpp"
 #include "agente/diagnostico/verificacao.hpp"
@@ -18,9 +19,10 @@ Verificacao verificarWBF(const plataforma::FuncoesWinBio& wbf = plataforma::func
 Verificacao verificarImagemPura(const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
 
 // Waits up to `limite` for a finger (failing at once while another capture holds the reader), then
-// counts the image's minutiae.
+// counts the image's minutiae. With `contagem` (a terminal), the seconds left count down there meanwhile.
 Verificacao verificarLeituraTeste(Foco foco,
                                   const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio(),
-                                  std::chrono::seconds limite = std::chrono::seconds(30));
+                                  std::chrono::seconds limite = std::chrono::seconds(30),
+                                  std::ostream* contagem = nullptr);
 
 }  // namespace agente

@@ -1,15 +1,18 @@
 // The roles and console commands of the executable.
 #include <iostream>
 
+#include "agente/api/cliente_local.hpp"
 #include "agente/bandeja/executar_bandeja.hpp"
 #include "agente/captura/comandos_captura.hpp"
+#include "agente/captura/foco_do_console.hpp"
+#include "agente/comparacao/comparar.hpp"
 #include "agente/diagnostico/diagnostico.hpp"
 #include "agente/entrada/entrada.hpp"
 #include "agente/posto/conectar.hpp"
 #include "agente/posto/configurar.hpp"
 #include "agente/posto/instalacao.hpp"
 #include "agente/posto/servico.hpp"
-#include "motor/comparar.hpp"
+#include "plataforma/terminal.hpp"
 
 namespace agente {
 
@@ -26,7 +29,9 @@ TabelasDeDespacho tabelasDoExecutavel() {
         return abrirPainelPelaBandeja(plataforma::processoAtual(), servicoPeloCliente(novoClienteLocal()));
     };
     t.comandos["diagnosticar"] = [](const std::vector<std::string>& args) {
-        return comandoDiagnosticar(args, std::cout, std::cerr);
+        ChecagensDiagnostico checagens = checagensDoSistema();
+        checagens.estadoDoServico = [] { return novoClienteLocal().Estado(); };
+        return comandoDiagnosticar(args, std::cout, std::cerr, checagens);
     };
     t.comandos["configurar"] = [](const std::vector<std::string>& args) {
         return comandoConfigurar(args, std::cin, std::cout, std::cerr, true);
@@ -35,11 +40,9 @@ TabelasDeDespacho tabelasDoExecutavel() {
         return comandoConectar(args, std::cout, std::cerr);
     };
     t.comandos["capturar"] = [](const std::vector<std::string>& args) {
-        return comandoCapturar(args, std::cout);
+        return comandoCapturar(args, std::cout, std::cerr, {plataforma::saidaEhTerminal(), focoDoConsole()});
     };
-    t.comandos["comparar"] = [](const std::vector<std::string>& args) {
-        return motor::comandoComparar(args);
-    };
+    t.comandos["comparar"] = [](const std::vector<std::string>& args) { return comandoComparar(args); };
     t.comandos["leitores"] = [](const std::vector<std::string>&) { return comandoLeitores(std::cout); };
     return t;
 }

@@ -139,6 +139,7 @@ nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx) {
 
 void Agente::receberPedido(const nucleo::Contexto& sessao, const std::shared_ptr<rede::Conexao>& conexao,
                            std::string id) {
+    const std::string novo = id;
     std::string anterior;
     bool jaCapturando = false;
     {
@@ -146,9 +147,12 @@ void Agente::receberPedido(const nucleo::Contexto& sessao, const std::shared_ptr
         anterior = std::exchange(comum_->pendente, std::move(id));
         jaCapturando = std::exchange(comum_->capturando, true);
     }
-    if (!anterior.empty())
+    nucleo::logar("pedido %s: recebido, aguardando o dedo", novo);
+    if (!anterior.empty()) {
         (void)conexao->escrever(
             sessao, {.Tipo = "erro", .PedidoID = anterior, .Codigo = "substituido_por_novo_pedido"});
+        nucleo::logar("pedido %s: substituído pelo pedido %s", anterior, novo);
+    }
     if (jaCapturando) return;
     // The task holds what it needs and may outlive the session and the agent.
     std::thread([comum = comum_, sessao, conexao] { capturarEResponder(comum, sessao, conexao); }).detach();

@@ -1,5 +1,6 @@
 #include "agente/posto/conectar.hpp"
 
+#include "agente/captura/foco_do_console.hpp"
 #include "agente/config/configuracao.hpp"
 #include "agente/diagnostico/leitor_usb.hpp"
 #include "agente/diagnostico/servico_biometria.hpp"
@@ -43,8 +44,9 @@ nucleo::Status comandoConectar(const std::vector<std::string>& args, std::ostrea
 
     auto [ctx, cancelar] = nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo());
     Agente agente(
-        *normalizada, config.token, [] { return capturarPNG(Foco::janela); }, 1s, 60s, nullptr, {},
-        config.proxy);
+        *normalizada, config.token,
+        [foco = focoDoConsole(), leitor = config.leitor] { return capturarPNGDoLeitor(foco, leitor); }, 1s,
+        60s, nullptr, {}, config.proxy);
     plataforma::EscutaDeInterrupcao escuta([&cancelar] { cancelar(); });
     return agente.rodar(ctx);
 }

@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "agente/api/cliente_local.hpp"
 #include "agente/config/configuracao.hpp"
 #include "agente/diagnostico/verificacoes_posto.hpp"
+#include "agente/posto/escolher_leitor.hpp"
 #include "nucleo/formatacao.hpp"
 #include "nucleo/opcoes.hpp"
 #include "nucleo/texto.hpp"
@@ -72,25 +74,48 @@ nucleo::Resultado<std::string> proxyComSenha(const std::string& proxy, std::istr
     return usuario + ":" + rede::codificarPercentual(senha) + proxy.substr(arroba);
 }
 
-// configurar -proxy alone: the address and the token stay; the connection is checked through the new
-// proxy with the address in force.
-nucleo::Status configurarSoProxy(const std::string& proxy, std::ostream& saida) {
+// After saving: the running service is asked to reload, and the server is checked through the proxy
+// given; a failure when it did not answer, the file saved all the same.
+nucleo::Status avisarEConferir(std::ostream& saida, const AvisoAoServico& avisarServico,
+                               const std::string& url, const std::string& proxy) {
+    if (auto r = avisarServico(); r) {
+        saida << "Serviço do conector avisado: ele passa a usar a nova configuração agora.\n";
+    } else {
+        saida << "Serviço do conector não avisado (" << r.error().mensagem()
+              << "): a nova configuração vale quando ele iniciar.\n";
+    }
+    if (imprimirVerificacoes(saida, {verificarConexao(url, {}, proxy)}) > 0)
+        return nucleo::falha(nucleo::Erro(
+            "o servidor não respondeu; a configuração foi salva: confira o endereço e a rede e rode "
+            "\"connector-tavrino configurar\" de novo"));
+    saida << "Servidor respondeu: configuração concluída. Para conferir o leitor, rode "
+             "\"connector-tavrino diagnosticar\".\n";
+    return {};
+}
+
+// configurar -proxy alone: the address, the token and the reader stay; the service is told and the
+// connection is checked through the new proxy with the address in force.
+nucleo::Status configurarSoProxy(const std::string& proxy, std::ostream& saida,
+                                 const AvisoAoServico& avisarServico) {
     const auto caminho = caminhoConfigPosto();
     if (auto r = salvarProxy(caminho, proxy); !r) return r;
     saida << "Configuração salva em " << plataforma::textoCaminho(caminho) << '\n';
     const ConfigPosto salvo = lerConfigPosto(caminho).value_or(ConfigPosto{});
-    imprimirDiagnostico(
-        saida, {verificarConexao(resolverConfig("", "", "", "", salvo.url, "").url, {}, salvo.proxy)});
-    return {};
+    return avisarEConferir(saida, avisarServico, resolverConfig("", "", "", "", salvo.url, "").url,
+                           salvo.proxy);
 }
 
 }  // namespace
 
 nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istream& entrada,
-                                 std::ostream& saida, std::ostream& erros, bool entradaDoConsole) {
+                                 std::ostream& saida, std::ostream& erros, bool entradaDoConsole,
+                                 const AvisoAoServico& avisarServico) {
     nucleo::ConjuntoOpcoes opcoes("configurar", erros);
     std::string& url = opcoes.texto("url", "", "ws://host:porta ou wss://host[/caminho]");
     std::string& token = opcoes.texto("token", "", "token do posto (prefira digitar quando perguntado)");
+    const std::string& leitor = opcoes.texto(
+        "leitor", "",
+        "número do leitor em \"connector-tavrino leitores\" do qual o posto lê (0: qualquer um)");
     std::string& proxy = opcoes.texto(
         "proxy", "",
         "proxy da rede: http://host:porta ou http://usuario@host:porta (a senha é perguntada); \"\" remove");
@@ -102,17 +127,31 @@ nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istr
         if (!completo) return nucleo::falha(completo.error());
         proxy = std::move(*completo);
     }
+    // The reader alone changes nothing else and asks nothing.
+    if (!leitor.empty()) {
+        if (auto r = escolherLeitor(leitor, saida); !r || (url.empty() && token.empty() && !mudaProxy))
+            return r;
+    }
     if (mudaProxy && !opcoes.foiDada("url") && !opcoes.foiDada("token"))
-        return configurarSoProxy(proxy, saida);
+        return configurarSoProxy(proxy, saida, avisarServico);
 
+    // The address given as an option alone means "pair by code": the token is not asked for.
+    const bool soOEndereco = !url.empty() && token.empty();
     if (url.empty()) {
         saida << "Endereço do servidor (mostrado em Postos de biometria no Tavrino): " << std::flush;
         url = lerResposta(entrada);
     }
-    if (token.empty()) {
-        token = lerSegredo(entrada, saida, "Token do posto (copiado ao criar o posto): ", entradaDoConsole);
+    // A wrong address is refused before the token is asked for.
+    if (auto r = conferirServidor(url); !r) return r;
+    if (token.empty() && !soOEndereco) {
+        token = lerSegredo(
+            entrada, saida,
+            "Token do posto (copiado ao criar o posto; deixe em branco para vincular por código): ",
+            entradaDoConsole);
     }
-    if (const Verificacao v = verificarConfiguracao(url, token); !v.OK) return falhaDe(v);
+    if (!token.empty()) {
+        if (const Verificacao v = verificarConfiguracao(url, token); !v.OK) return falhaDe(v);
+    }
 
     const auto caminho = caminhoConfigPosto();
     if (auto r = salvar(caminho, url, token); !r) return r;
@@ -120,8 +159,14 @@ nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istr
         if (auto r = salvarProxy(caminho, proxy); !r) return r;
     }
     saida << "Configuração salva em " << plataforma::textoCaminho(caminho) << '\n';
-    imprimirDiagnostico(saida, {verificarConexao(url, {}, proxyGuardado(caminho))});
-    return {};
+    if (token.empty())
+        saida << "Sem token: o posto vai mostrar um código de vinculação no painel do Vestrio; digite-o em "
+                 "Postos de biometria no Tavrino.\n";
+    return avisarEConferir(saida, avisarServico, url, proxyGuardado(caminho));
+}
+
+AvisoAoServico avisoPelaAPILocal() {
+    return [] { return novoClienteLocal().Recarregar(); };
 }
 
 nucleo::Status conferirServidor(const std::string& url) {

@@ -37,7 +37,9 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
         }
         nucleo::logar("computador vinculado");
     }
-    Agente agente(*url, token, opcoes.capturar, opcoes.esperaMin, opcoes.esperaMax, painel, opcoes.tempos,
+    Capturador capturar = opcoes.capturar;
+    if (!capturar) capturar = [leitor = lida.leitor] { return capturarPNGDoLeitor(Foco::servico, leitor); };
+    Agente agente(*url, token, std::move(capturar), opcoes.esperaMin, opcoes.esperaMax, painel, opcoes.tempos,
                   lida.proxy);
     painel->mudar("conectando", "abrindo conexão");
     const nucleo::Status rodou = agente.rodar(ctx);

@@ -16,7 +16,8 @@ namespace agente {
 
 // What a station run uses besides the station file; the defaults are the service's.
 struct OpcoesPosto {
-    Capturador capturar = [] { return capturarPNG(Foco::servico); };
+    // Empty: the service's, with the framework's focus, from the reader the station file names.
+    Capturador capturar;
     // The server when the station file names none.
     std::string servidorPadrao = agente::servidorPadrao;
     // Between failed attempts, for pairing and for the agent alike.

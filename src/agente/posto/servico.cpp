@@ -5,6 +5,7 @@
 #include "agente/api/api_local.hpp"
 #include "agente/captura/winbio.hpp"
 #include "agente/config/registro.hpp"
+#include "agente/diagnostico/pacote_suporte.hpp"
 #include "agente/diagnostico/verificacoes_wbf.hpp"
 #include "agente/ligacao/painel.hpp"
 #include "agente/posto/canal_recarga.hpp"
@@ -26,13 +27,19 @@ plataforma::FimServico executarServico(plataforma::ConversaServico& conversa) {
     auto painel = std::make_shared<Painel>();
     // The supervisor is not awaited when the service stops, so what it uses lives as long as it does.
     auto recarga = std::make_shared<CanalRecarga>();
+    // Each run opens a connection to the server: requests that come together share one.
+    const auto diagnosticar = nucleo::umaExecucaoPorVez<std::vector<Verificacao>>(
+        [painel] { return diagnosticoDoServico(painel->Atual()); });
     const apiLocal api{
         .painel = *painel,
-        // Each run opens a connection to the server: requests that come together share one.
-        .diagnosticar = nucleo::umaExecucaoPorVez<std::vector<Verificacao>>(
-            [painel] { return diagnosticoDoServico(painel->Atual()); }),
+        .diagnosticar = diagnosticar,
         .testarLeitura = [] { return verificarLeituraTeste(Foco::servico); },
         .recarregar = [recarga] { recarga->oferecer(); },
+        .pacoteSuporte =
+            [painel, diagnosticar] {
+                return montarPacoteSuporte({diagnosticar(), painel->Atual(), listagemDeLeitores()},
+                                           std::chrono::system_clock::now());
+            },
     };
     auto servidor = rede::ServidorHTTP::ouvirCanalLocal(
         [&api](const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta) {

@@ -1,7 +1,5 @@
 # System libraries of the Linux implementation.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
-target_link_libraries(vestrio_plataforma PRIVATE PkgConfig::GTK3)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 target_link_libraries(vestrio_plataforma PRIVATE PkgConfig::PNG PkgConfig::DEFLATE)
@@ -13,3 +11,19 @@ pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 target_link_libraries(vestrio_plataforma PRIVATE PkgConfig::SYSTEMD)
 # The table of plataforma/winbio.hpp is our own here: the compiler's own calling convention.
 target_compile_definitions(vestrio_plataforma PUBLIC CHAMADA_WINBIO=)
+# The libfprint version in the support bundle: the library tells none at run time.
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/versoes_sistema.cpp APPEND PROPERTY
+             COMPILE_DEFINITIONS VESTRIO_VERSAO_LIBFPRINT="${FPRINT_libfprint-2_VERSION}")
+
+# The desktop module vestrio-tela.so (linux/modulo_tela.hpp): GTK and the windows drawn with it, opened
+# by the executable only when it shows a window, so that the console commands and the service never map
+# GTK. It carries its own copy of the little it uses of the project (the icon reader, errors); only its
+# table is exported. The agent's CMakeLists puts it beside the executable.
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+file(GLOB _fontes_tela CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/linux/tela/*.cpp)
+add_library(vestrio_tela MODULE ${_fontes_tela} ${CMAKE_CURRENT_SOURCE_DIR}/icone.cpp)
+set_target_properties(vestrio_tela PROPERTIES OUTPUT_NAME vestrio-tela PREFIX "" CXX_VISIBILITY_PRESET hidden
+                      VISIBILITY_INLINES_HIDDEN ON)
+target_link_libraries(vestrio_tela PRIVATE vestrio_nucleo PkgConfig::GTK3)
+target_link_options(vestrio_tela PRIVATE -Wl,--exclude-libs,ALL)
+vestrio_avisos(vestrio_tela)

@@ -2,7 +2,6 @@
 // the desktop; systemd marks the processes it starts with INVOCATION_ID.
 #include "plataforma/processo.hpp"
 
-#include <gtk/gtk.h>
 #include <malloc.h>
 #include <openssl/crypto.h>
 #include <spawn.h>
@@ -15,7 +14,7 @@
 #include <cstring>
 
 #include "nucleo/formatacao.hpp"
-#include "plataforma/linux/tela.hpp"
+#include "plataforma/linux/modulo_tela.hpp"
 
 extern char** environ;
 
@@ -79,18 +78,21 @@ class ProcessoLinux final : public Processo {
 
     void prepararConsole() override {}
 
+    // On the display through the desktop module; on the error stream without a display, or when the
+    // module cannot be opened (then with the reason, so the user knows what to reinstall).
     void mensagem(const std::string& titulo, const std::string& texto) override {
-        if (!iniciarGtkNaTela()) {
+        if (!telaNomeada()) {
             std::fprintf(stderr, "%s: %s\n", titulo.c_str(), texto.c_str());
             return;
         }
-        GtkWidget* caixa = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
-                                                  "%s", texto.c_str());
-        gtk_window_set_title(GTK_WINDOW(caixa), titulo.c_str());
-        gtk_dialog_run(GTK_DIALOG(caixa));
-        gtk_widget_destroy(caixa);
-        while (gtk_events_pending())
-            gtk_main_iteration();
+        auto modulo = moduloTela();
+        if (!modulo) {
+            std::fprintf(stderr, "%s: %s\n(%s)\n", titulo.c_str(), texto.c_str(),
+                         modulo.error().mensagem().c_str());
+            return;
+        }
+        if (!(*modulo)->mensagem(titulo, texto))
+            std::fprintf(stderr, "%s: %s\n", titulo.c_str(), texto.c_str());
     }
 };
 

@@ -219,7 +219,7 @@ class IconeBandejaWindows final : public IconeBandeja {
 
 }  // namespace
 
-std::unique_ptr<IconeBandeja> novoIconeBandeja() {
+nucleo::Resultado<std::unique_ptr<IconeBandeja>> novoIconeBandeja() {
     return std::make_unique<IconeBandejaWindows>();
 }
 

@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
             },
         .testarLeitura =
             [] { return nucleo::Resultado<agente::Verificacao>(nucleo::falha(nucleo::Erro("sem serviço"))); },
+        .pacoteSuporte =
+            [] { return nucleo::Resultado<std::string>(nucleo::falha(nucleo::Erro("sem serviço"))); },
     };
     auto& processo = plataforma::processoAtual();
     if (auto r = lancador ? agente::abrirPainelPelaBandeja(processo, servico)

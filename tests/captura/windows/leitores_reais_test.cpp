@@ -1,17 +1,22 @@
 // Readers of real Windows PCs that refuse what our plain stand-in grants, played by the test winbio.dll:
 // the diagnostic check names them without a finger (through this process's own framework table), and
 // `capturar` through the real executable ends with the hint of the code they answer. The framework's
-// focus rule, played the same way, gives the finger only to a capture that holds the focus.
+// focus rule, played the same way, gives the finger only to a capture that holds the focus: the
+// service's, and a console command's in a console of its own.
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 
 #include "agente/captura/bir.hpp"
+#include "agente/captura/foco_do_console.hpp"
 #include "agente/captura/winbio.hpp"
 #include "agente/diagnostico/verificacoes_wbf.hpp"
 #include "leitor_de_teste.hpp"
 #include "pendente.hpp"
+#include "plataforma/registro_bir.hpp"
 
 namespace {
 
@@ -33,6 +38,24 @@ std::string semCaptura(int n) {
     return "o leitor #" + std::to_string(n) + " Vestrio Testes Leitor " + std::to_string(n) +
            " não declara captura de imagem ao Windows";
 }
+
+// This test process in a console of its own for as long as it lives, as a double click gives one.
+class ConsoleProprio {
+  public:
+    ConsoleProprio() {
+        FreeConsole();
+        aberto_ = AllocConsole() != 0;
+    }
+    ~ConsoleProprio() {
+        if (aberto_) FreeConsole();
+    }
+    ConsoleProprio(const ConsoleProprio&) = delete;
+    ConsoleProprio& operator=(const ConsoleProprio&) = delete;
+    bool aberto() const { return aberto_; }
+
+  private:
+    bool aberto_ = false;
+};
 
 }  // namespace
 
@@ -94,4 +117,34 @@ TEST(LeitoresDePCsReais, SoACapturaComOFocoRecebeODedo) {
     ASSERT_NE(erro, nullptr);
     EXPECT_EQ(erro->Codigo, 0x80098004u) << esperou.error().mensagem();
     EXPECT_TRUE(std::filesystem::exists(leitor.pasta() / "amostra-1.bir"));
+}
+
+// `capturar` started by another program (here the test, with its output in files) owns no console of its
+// own and relies on a window: the finger left on the reader stays unread and the deadline ends the wait.
+// In a console of its own, the console command takes the focus and the finger reaches it.
+TEST(LeitoresDePCsReais, CapturaDoConsoleEOFoco) {
+    teste::LeitorDeTeste leitor;
+    std::ofstream(leitor.pasta() / "modo.txt") << "foco";
+    const plataforma::ImagemCinza img{4, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const auto bir = plataforma::montarRegistroBIR(img, 500);
+    std::ofstream(leitor.pasta() / "amostra-1.bir", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bir.data()), static_cast<std::streamsize>(bir.size()));
+
+    const auto png = leitor.pasta() / "dedo.png";
+    const auto r = teste::executarVestrio({"capturar", "-espera", "1", png.string()}, leitor.pasta());
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_TRUE(r.erros.starts_with("ERRO: nenhum dedo encostado no leitor em 1 s")) << r.erros;
+    EXPECT_FALSE(std::filesystem::exists(png));
+    EXPECT_TRUE(std::filesystem::exists(leitor.pasta() / "amostra-1.bir"));
+
+    const ConsoleProprio console;
+    ASSERT_TRUE(console.aberto()) << "AllocConsole falhou: " << GetLastError();
+    const agente::Foco foco = agente::focoDoConsole();
+    EXPECT_EQ(foco, agente::Foco::servico);
+    auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), std::chrono::seconds(20));
+    const auto amostra = agente::capturarBIR(ctx, foco);
+    ASSERT_TRUE(amostra.has_value()) << amostra.error().mensagem();
+    const auto captura = agente::decodificarBIR(amostra->BIR);
+    ASSERT_TRUE(captura.has_value()) << captura.error().mensagem();
+    EXPECT_EQ(captura->Imagem.pixels, img.pixels);
 }

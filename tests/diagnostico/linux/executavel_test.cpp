@@ -213,7 +213,11 @@ TEST_F(ComLeitorEServidor, ConectarAtendeCapturasAteOCtrlC) {
     const auto r = p.esperar(20s);
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(r.saida, kLeitorPronto + kTudoCerto);
-    EXPECT_NE(r.erros.find("pedido e2e-1: captura enviada"), std::string::npos) << r.erros;
+    // The request shows as it arrives, then as it is answered.
+    const auto recebido = r.erros.find("pedido e2e-1: recebido, aguardando o dedo\n");
+    EXPECT_NE(recebido, std::string::npos) << r.erros;
+    EXPECT_GT(r.erros.find("pedido e2e-1: captura enviada\n"), recebido) << r.erros;
+    EXPECT_NE(r.erros.find("pedido e2e-1: captura enviada\n"), std::string::npos) << r.erros;
     EXPECT_EQ(r.erros.find("ERRO"), std::string::npos) << r.erros;
     EXPECT_EQ(plataforma::lerArquivo(agente::caminhoConfigPosto()), arquivoAntes);
 }
@@ -235,7 +239,8 @@ TEST_F(ComLeitorEServidor, ConfigurarNoTerminalNaoMostraOToken) {
     const auto r = teste::dialogarNoTerminal(
         {"configurar"}, {},
         {{"Endereço do servidor (mostrado em Postos de biometria no Tavrino): ", node.url()},
-         {"Token do posto (copiado ao criar o posto): ", "tok-secreto-123"}});
+         {"Token do posto (copiado ao criar o posto; deixe em branco para vincular por código): ",
+          "tok-secreto-123"}});
     EXPECT_EQ(r.codigo, 0) << r.saida;
     EXPECT_NE(r.saida.find(node.url()), std::string::npos) << "o endereço aparece ao ser digitado";
     EXPECT_EQ(r.saida.find("tok-secreto"), std::string::npos) << r.saida;
@@ -302,4 +307,97 @@ TEST_F(ComLeitorEServidor, ServicoVinculaAtendeERevinculaComAAPILocal) {
                               "posto desativado no Tavrino: vinculando de novo"})
         EXPECT_NE(log.find(linha), std::string::npos) << linha << "\n" << log;
     EXPECT_TRUE(log.ends_with(" serviço parado\n")) << log;
+}
+
+namespace {
+
+// The service running from a station file the test writes, with the test server, no reader needed.
+class ConfigurarComServico : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "o canal local do serviço fica na pasta de dados do root";
+    }
+
+    // configurar -url alone, as an administrator types it while the service runs.
+    teste::Resultado configurarSoOEndereco() {
+        teste::ProcessoVestrio configurar({"configurar", "-url", node.url("")}, kSoOArquivo);
+        return configurar.esperar(30s);
+    }
+
+    apoio::PastaTemporaria pasta;
+    apoio::AmbienteTemporario programData{"ProgramData", plataforma::textoCaminho(pasta.caminho())};
+    teste::ServidorNode node{{"--token", "tok-e2e"}};
+};
+
+}  // namespace
+
+// A service waiting in "sem_configuracao" (an address it cannot use) pairs by code as soon as configurar
+// has saved a good address: no restart.
+TEST_F(ConfigurarComServico, ServicoSemConfiguracaoVinculaLogoDepois) {
+    ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), "http://sem-uso", "").has_value());
+    teste::ProcessoVestrio servico({"servico"}, kSoOArquivo);
+    ASSERT_EQ(teste::esperarSituacao("sem_configuracao").Situacao, "sem_configuracao")
+        << servico.esperar(0s).erros;
+
+    const auto r = configurarSoOEndereco();
+    EXPECT_EQ(r.codigo, 0) << r.saida << r.erros;
+    EXPECT_NE(r.saida.find("Serviço do conector avisado: ele passa a usar a nova configuração agora.\n"),
+              std::string::npos)
+        << r.saida;
+    EXPECT_TRUE(
+        r.saida.ends_with("Servidor respondeu: configuração concluída. Para conferir o leitor, rode "
+                          "\"connector-tavrino diagnosticar\".\n"))
+        << r.saida;
+    EXPECT_FALSE(node.esperar("codigo", 20s).empty()) << "o serviço vincula por código sem reiniciar";
+    EXPECT_EQ(teste::esperarSituacao("aguardando_vinculo").Situacao, "aguardando_vinculo");
+
+    servico.sinal(SIGTERM);
+    EXPECT_EQ(servico.esperar(20s).codigo, 0);
+}
+
+// A service stopped because another station took its token (4409) pairs anew once configurar has dropped
+// the token.
+TEST_F(ConfigurarComServico, ServicoParadoPor4409VinculaLogoDepois) {
+    ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), node.url(""), "tok-e2e").has_value());
+    teste::ProcessoVestrio servico({"servico"}, kSoOArquivo);
+    ASSERT_FALSE(node.esperar("sessao", 20s).empty()) << servico.esperar(0s).erros;
+    node.comando("fechar 4409 outro posto");
+    ASSERT_EQ(teste::esperarSituacao("erro").Situacao, "erro");
+
+    const auto r = configurarSoOEndereco();
+    EXPECT_EQ(r.codigo, 0) << r.saida << r.erros;
+    EXPECT_FALSE(node.esperar("codigo", 20s).empty()) << "o serviço vincula por código sem reiniciar";
+    EXPECT_EQ(agente::lerConfigPosto(agente::caminhoConfigPosto()).value_or(agente::ConfigPosto{}).token, "");
+
+    servico.sinal(SIGTERM);
+    EXPECT_EQ(servico.esperar(20s).codigo, 0);
+}
+
+// With no service to tell and no server answering, configurar saves, says both, and exits 1.
+TEST_F(ConfigurarComServico, SemServicoNemServidorSaiComErro) {
+    const auto r = [] {
+        teste::ProcessoVestrio configurar({"configurar", "-url", "ws://127.0.0.1:9/agente"}, kSoOArquivo);
+        return configurar.esperar(30s);
+    }();
+    EXPECT_EQ(r.codigo, 1) << r.saida << r.erros;
+    EXPECT_NE(r.saida.find("Serviço do conector não avisado ("), std::string::npos) << r.saida;
+    EXPECT_NE(r.saida.find("[FALHA] Conexão com o servidor de biometria\n"), std::string::npos) << r.saida;
+    EXPECT_EQ(r.erros,
+              "ERRO: o servidor não respondeu; a configuração foi salva: confira o endereço e a rede e rode "
+              "\"connector-tavrino configurar\" de novo\n");
+    EXPECT_EQ(agente::lerConfigPosto(agente::caminhoConfigPosto()).value_or(agente::ConfigPosto{}).url,
+              "ws://127.0.0.1:9/agente");
+}
+
+// diagnosticar -pacote through the program: an unwritable destination is an error line and exit 1.
+TEST_F(ConfigurarComServico, PacoteEmPastaInexistenteSaiComErro) {
+    const auto destino = pasta.caminho() / "nao-existe" / "suporte.zip";
+    teste::ProcessoVestrio p({"diagnosticar", "-url", "ws://127.0.0.1:9/agente", "-pacote", destino.string()},
+                             kSoOArquivo);
+    const auto r = p.esperar(60s);
+    EXPECT_EQ(r.codigo, 1) << r.saida << r.erros;
+    EXPECT_TRUE(r.erros.starts_with("ERRO: não foi possível gravar o pacote de suporte em " +
+                                    destino.string() + ": "))
+        << r.erros;
+    EXPECT_FALSE(fs::exists(destino.parent_path()));
 }

@@ -7,7 +7,7 @@
 
 #include "nucleo/erro.hpp"
 
-namespace motor {
+namespace agente {
 
 // Extracts both images at `dpi` (the first file, then the second; the first failure ends it) and
 // compares the first (probe) with the second (candidate).
@@ -25,4 +25,4 @@ nucleo::Status comandoComparar(const std::vector<std::string>& args, std::ostrea
 // The same on the standard output and error streams.
 nucleo::Status comandoComparar(const std::vector<std::string>& args);
 
-}  // namespace motor
+}  // namespace agente

@@ -1,4 +1,4 @@
-#include "motor/comparar.hpp"
+#include "agente/comparacao/comparar.hpp"
 
 #include <cerrno>
 #include <filesystem>
@@ -6,11 +6,13 @@
 #include <iostream>
 #include <system_error>
 
+#include "agente/comparacao/modelo_png.hpp"
+#include "motor/configuracao.hpp"
 #include "motor/motor.hpp"
 #include "nucleo/formatacao.hpp"
 #include "nucleo/opcoes.hpp"
 
-namespace motor {
+namespace agente {
 
 namespace {
 
@@ -39,10 +41,10 @@ nucleo::Resultado<std::vector<std::uint8_t>> lerTudo(const std::string& caminho)
     return bytes;
 }
 
-nucleo::Resultado<Modelo> extrairArquivo(const std::string& caminho, double dpi) {
+nucleo::Resultado<motor::Modelo> extrairArquivo(const std::string& caminho, double dpi) {
     auto bytes = lerTudo(caminho);
     if (!bytes) return nucleo::falha(nucleo::erroF("abrir %s: %w", caminho, bytes.error()));
-    auto modelo = Extrair(*bytes, dpi);
+    auto modelo = extrairPNG(*bytes, dpi);
     if (!modelo) return nucleo::falha(nucleo::erroF("%s: %w", caminho, modelo.error()));
     return modelo;
 }
@@ -54,7 +56,7 @@ nucleo::Resultado<double> compararArquivos(const std::string& a, const std::stri
     if (!sonda) return nucleo::falha(sonda.error());
     auto candidata = extrairArquivo(b, dpi);
     if (!candidata) return nucleo::falha(candidata.error());
-    return Comparar(*sonda, *candidata);
+    return motor::Comparar(*sonda, *candidata);
 }
 
 std::string linhaComparacao(double pontuacao, double limiar) {
@@ -72,8 +74,8 @@ nucleo::Status comandoComparar(const std::vector<std::string>& args, std::ostrea
     }
     auto pontuacao = compararArquivos(opcoes.argumentos()[0], opcoes.argumentos()[1], dpi);
     if (!pontuacao) return nucleo::falha(pontuacao.error());
-    carregarConfig();
-    saida << linhaComparacao(*pontuacao, configuracao().limiarFMR10000);
+    motor::carregarConfig();
+    saida << linhaComparacao(*pontuacao, motor::configuracao().limiarFMR10000);
     return {};
 }
 
@@ -81,4 +83,4 @@ nucleo::Status comandoComparar(const std::vector<std::string>& args) {
     return comandoComparar(args, std::cout, std::cerr);
 }
 
-}  // namespace motor
+}  // namespace agente

@@ -6,14 +6,21 @@
 #include <fstream>
 #include <sstream>
 
-#include "motor/comparar.hpp"
+#include "agente/comparacao/comparar.hpp"
+#include "agente/comparacao/modelo_png.hpp"
 #include "motor/motor.hpp"
 #include "nucleo/opcoes.hpp"
 #include "padrao_sintetico.hpp"
 #include "plataforma/png.hpp"
 
-namespace motor::teste {
+namespace agente::teste {
 namespace {
+
+using motor::teste::kAlturaSintetica;
+using motor::teste::kLarguraSintetica;
+using motor::teste::padraoCristas;
+using motor::teste::Singularidade;
+using motor::teste::Transformacao;
 
 std::vector<Singularidade> grade() {
     std::vector<Singularidade> s;
@@ -36,8 +43,8 @@ class Pasta {
   public:
     Pasta()
         : caminho_(std::filesystem::temp_directory_path() /
-                   ("motor-teste-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+                   ("comparacao-teste-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                    "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         std::filesystem::create_directories(caminho_);
     }
     ~Pasta() {
@@ -57,9 +64,9 @@ class Pasta {
 };
 
 TEST(ExtrairPNG, MesmasMinuciasQueOsPixels) {
-    auto dePng = Extrair(png(grade()), 500);
-    auto deCinza = extrairCinza(kLarguraSintetica, kAlturaSintetica,
-                                padraoCristas(kLarguraSintetica, kAlturaSintetica, grade()), 500);
+    auto dePng = extrairPNG(png(grade()), 500);
+    auto deCinza = motor::extrairCinza(kLarguraSintetica, kAlturaSintetica,
+                                       padraoCristas(kLarguraSintetica, kAlturaSintetica, grade()), 500);
     ASSERT_TRUE(dePng.has_value()) << dePng.error().mensagem();
     ASSERT_TRUE(deCinza.has_value());
     EXPECT_EQ(dePng->Largura, kLarguraSintetica);
@@ -69,7 +76,7 @@ TEST(ExtrairPNG, MesmasMinuciasQueOsPixels) {
 
 TEST(ExtrairPNG, BytesQueNaoSaoPNG) {
     const std::string texto = "isto não é uma imagem";
-    auto r = Extrair(std::vector<std::uint8_t>(texto.begin(), texto.end()), 500);
+    auto r = extrairPNG(std::vector<std::uint8_t>(texto.begin(), texto.end()), 500);
     ASSERT_FALSE(r.has_value());
     EXPECT_TRUE(r.error().mensagem().starts_with("decodificar png: ")) << r.error().mensagem();
     ASSERT_TRUE(r.error().causa().has_value());
@@ -82,8 +89,8 @@ TEST(CompararArquivos, PontuaComoOsModelos) {
     const auto b = pasta.escrever("b.png", png(grade(), {0.25, 12, -9}));
     auto pontuacao = compararArquivos(a, b, 500);
     ASSERT_TRUE(pontuacao.has_value()) << pontuacao.error().mensagem();
-    EXPECT_EQ(*pontuacao,
-              *Comparar(*Extrair(png(grade()), 500), *Extrair(png(grade(), {0.25, 12, -9}), 500)));
+    EXPECT_EQ(*pontuacao, *motor::Comparar(*extrairPNG(png(grade()), 500),
+                                           *extrairPNG(png(grade(), {0.25, 12, -9}), 500)));
 }
 
 TEST(CompararArquivos, PrimeiraFalhaEncerra) {
@@ -133,7 +140,7 @@ TEST(CompararArquivos, CapturaRuimLevaOCaminho) {
     auto r = compararArquivos(a, a, 500);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().mensagem(), a + ": captura_ruim: 11 minúcias");
-    EXPECT_TRUE(r.error().contem(errCapturaRuim()));
+    EXPECT_TRUE(r.error().contem(motor::errCapturaRuim()));
 }
 
 class UsoComparar : public ::testing::TestWithParam<std::vector<std::string>> {};
@@ -146,7 +153,7 @@ TEST_P(UsoComparar, ExigeDoisArquivosDepoisDasOpcoes) {
     EXPECT_EQ(saida.str(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Motor, UsoComparar,
+INSTANTIATE_TEST_SUITE_P(Comparacao, UsoComparar,
                          ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"a.png"},
                                            std::vector<std::string>{"a.png", "b.png", "c.png"},
                                            std::vector<std::string>{"-dpi", "600", "a.png"},
@@ -184,11 +191,11 @@ TEST_P(LinhaComparacao, LimiarContaComoMesmoDedo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Motor, LinhaComparacao,
+    Comparacao, LinhaComparacao,
     ::testing::Values(CasoLinha{27.24, "pontuação 27.24 (limiar 27.24) -> MESMO DEDO\n"},
                       CasoLinha{27.2399, "pontuação 27.24 (limiar 27.24) -> DEDOS DIFERENTES\n"},
                       CasoLinha{0, "pontuação 0.00 (limiar 27.24) -> DEDOS DIFERENTES\n"},
                       CasoLinha{117.3048, "pontuação 117.30 (limiar 27.24) -> MESMO DEDO\n"}));
 
 }  // namespace
-}  // namespace motor::teste
+}  // namespace agente::teste

@@ -1,0 +1,151 @@
+// Linux: a GtkStatusIcon, which the desktop's system tray embeds (XEmbed), with a GtkMenu. GTK is
+// touched only on the thread that runs its main loop: other threads queue their changes there.
+// GtkStatusIcon is deprecated in GTK 3 but remains the one way to reach an XEmbed tray.
+#define GDK_DISABLE_DEPRECATION_WARNINGS
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "plataforma/fila_de_tarefas.hpp"
+#include "plataforma/icone.hpp"
+#include "plataforma/linux/tela/tela.hpp"
+
+namespace plataforma {
+namespace {
+
+// GTK scales the picture to the tray's size: the largest image gives the sharpest result.
+constexpr int ladoDaImagem = 48;
+constexpr const char* chaveItem = "vestrio-item";
+
+class IconeBandejaLinux final : public IconeBandeja {
+  public:
+    ~IconeBandejaLinux() override {
+        // A change queued after the loop ended is dropped with its wake-up.
+        while (g_idle_remove_by_data(this)) {
+        }
+    }
+
+    nucleo::Status rodar(std::function<void()> pronta) override {
+        if (!iniciarGtkNaTela())
+            return nucleo::falha(nucleo::Erro(
+                "não foi possível mostrar o ícone: não há sessão gráfica aberta; abra o Vestrio dentro da "
+                "sessão gráfica do usuário"));
+        icone_ = gtk_status_icon_new();
+        menu_ = gtk_menu_new();
+        g_object_ref_sink(menu_);
+        g_signal_connect(icone_, "activate", G_CALLBACK(aoClicarNoIconeGtk), this);
+        g_signal_connect(icone_, "popup-menu", G_CALLBACK(aoPedirMenu), this);
+        std::thread tarefaPronta(std::move(pronta));
+        gtk_main();
+        tarefaPronta.join();
+        gtk_widget_destroy(menu_);
+        g_object_unref(menu_);
+        g_object_unref(icone_);
+        return {};
+    }
+
+    void definirIcone(std::string_view arquivoIco) override {
+        naJanela([this, ico = std::string(arquivoIco)] {
+            const auto imagens = lerIcone(ico);
+            if (!imagens) return;
+            const ImagemIcone& imagem = imagemParaLado(*imagens, ladoDaImagem);
+            const auto rgba = pixelsRGBA(imagem);
+            GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
+            GdkPixbuf* figura = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, imagem.lado,
+                                                          imagem.lado, imagem.lado * 4);
+            g_bytes_unref(bytes);
+            gtk_status_icon_set_from_pixbuf(icone_, figura);
+            g_object_unref(figura);
+        });
+    }
+
+    void definirDica(std::string_view texto) override {
+        naJanela([this, t = std::string(texto)] { gtk_status_icon_set_tooltip_text(icone_, t.c_str()); });
+    }
+
+    Item adicionarItem(std::string_view titulo, bool ativo, std::function<void()> aoClicar) override {
+        const Item id = proximoItem_++;
+        naJanela([this, id, ativo, t = std::string(titulo), f = std::move(aoClicar)]() mutable {
+            GtkWidget* item = gtk_menu_item_new_with_label(t.c_str());
+            gtk_widget_set_sensitive(item, ativo);
+            g_object_set_data(G_OBJECT(item), chaveItem, GINT_TO_POINTER(id));
+            g_signal_connect(item, "activate", G_CALLBACK(aoClicarNoItem), this);
+            gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
+            itens_[id] = {item, std::move(f)};
+        });
+        return id;
+    }
+
+    void adicionarSeparador() override {
+        naJanela([this] { gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new()); });
+    }
+
+    void mudarTitulo(Item item, std::string_view titulo) override {
+        naJanela([this, item, t = std::string(titulo)] {
+            if (auto i = itens_.find(item); i != itens_.end())
+                gtk_menu_item_set_label(GTK_MENU_ITEM(i->second.widget), t.c_str());
+        });
+    }
+
+    void aoClicarNoIcone(std::function<void()> acao) override {
+        naJanela([this, f = std::move(acao)]() mutable { aoClicarNoIcone_ = std::move(f); });
+    }
+
+    void sair() override {
+        naJanela([this] {
+            gtk_status_icon_set_visible(icone_, FALSE);
+            gtk_main_quit();
+        });
+    }
+
+  private:
+    struct ItemMenu {
+        GtkWidget* widget;
+        std::function<void()> aoClicar;
+    };
+
+    void naJanela(std::function<void()> tarefa) {
+        if (fila_.por(std::move(tarefa))) g_idle_add(executarFila, this);
+    }
+
+    static gboolean executarFila(gpointer dados) {
+        static_cast<IconeBandejaLinux*>(dados)->fila_.executarTodas();
+        return G_SOURCE_REMOVE;
+    }
+
+    static void aoClicarNoIconeGtk(GtkStatusIcon*, gpointer dados) {
+        auto* eu = static_cast<IconeBandejaLinux*>(dados);
+        if (eu->aoClicarNoIcone_) eu->aoClicarNoIcone_();
+    }
+
+    static void aoPedirMenu(GtkStatusIcon* icone, guint botao, guint instante, gpointer dados) {
+        auto* menu = GTK_MENU(static_cast<IconeBandejaLinux*>(dados)->menu_);
+        gtk_widget_show_all(GTK_WIDGET(menu));
+        gtk_menu_popup(menu, nullptr, nullptr, gtk_status_icon_position_menu, icone, botao, instante);
+    }
+
+    static void aoClicarNoItem(GtkMenuItem* item, gpointer dados) {
+        auto* eu = static_cast<IconeBandejaLinux*>(dados);
+        const Item id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), chaveItem));
+        if (auto i = eu->itens_.find(id); i != eu->itens_.end() && i->second.aoClicar) i->second.aoClicar();
+    }
+
+    FilaDeTarefas fila_;
+    std::atomic<Item> proximoItem_{1};
+    // Only on the GTK thread:
+    GtkStatusIcon* icone_ = nullptr;
+    GtkWidget* menu_ = nullptr;
+    std::map<Item, ItemMenu> itens_;
+    std::function<void()> aoClicarNoIcone_;
+};
+
+}  // namespace
+
+std::unique_ptr<IconeBandeja> novoIconeGtk() {
+    return std::make_unique<IconeBandejaLinux>();
+}
+
+}  // namespace plataforma
