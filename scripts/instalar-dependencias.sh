@@ -13,7 +13,7 @@ pacotes=(
   wine wine64 libgnutls30 openssl msitools wixl osslsigncode
   openjdk-17-jdk-headless python3 unzip xvfb xauth xdotool imagemagick trayer curl
   chromium fonts-dejavu-core
-  lintian time
+  lintian time tinyproxy
 )
 # Node.js with npm may come from elsewhere than Debian (its npm then conflicts with Debian's)
 command -v npm >/dev/null 2>&1 || pacotes+=(nodejs npm)

@@ -91,6 +91,7 @@ Status ConjuntoOpcoes::falhar(std::string mensagem) const {
 }
 
 Status ConjuntoOpcoes::atribuir(const std::string& nome, Opcao& o, const std::string& valor) const {
+    o.dada = true;
     switch (o.tipo) {
         case Tipo::sinalizador: {
             const auto b = lerBooleano(valor);
@@ -112,6 +113,11 @@ Status ConjuntoOpcoes::atribuir(const std::string& nome, Opcao& o, const std::st
             return {};
     }
     return {};
+}
+
+bool ConjuntoOpcoes::foiDada(const std::string& nome) const {
+    const auto it = opcoes_.find(nome);
+    return it != opcoes_.end() && it->second.dada;
 }
 
 Status ConjuntoOpcoes::analisar(const std::vector<std::string>& args) {

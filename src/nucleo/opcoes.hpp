@@ -24,6 +24,9 @@ class ConjuntoOpcoes {
 
     Status analisar(const std::vector<std::string>& args);
 
+    // Whether the option was on the command line, even with an empty value.
+    bool foiDada(const std::string& nome) const;
+
     // The positional arguments left after the options.
     const std::vector<std::string>& argumentos() const { return restantes_; }
 
@@ -40,6 +43,7 @@ class ConjuntoOpcoes {
         std::string valorTexto;
         bool valorSinal = false;
         double valorReal = 0;
+        bool dada = false;
     };
 
     Opcao& definir(const std::string& nome, Tipo tipo, std::string ajuda, std::string textoPadrao,

@@ -18,6 +18,8 @@
 #include "nucleo/formatacao.hpp"
 #include "plataforma/rede.hpp"
 #include "plataforma/tls.hpp"
+#include "rede/escolha_proxy.hpp"
+#include "rede/tunel_proxy.hpp"
 
 namespace rede {
 namespace {
@@ -199,13 +201,15 @@ struct Conexao::Impl {
         proxima();
     }
 
-    // Name lookup, TCP, TLS for wss, then the WebSocket handshake, all within the opening limit.
-    void abrirAqui(hub::URL u, Pronto<Status> pronto) {
+    // Name lookup, TCP (to the proxy, then its tunnel, when there is one), TLS for wss, then the
+    // WebSocket handshake, all within the opening limit.
+    void abrirAqui(hub::URL u, std::optional<Proxy> proxy, Pronto<Status> pronto) {
         struct Abertura {
             hub::URL url;
+            std::optional<Proxy> proxy;
             Pronto<Status> pronto;
         };
-        auto a = std::make_shared<Abertura>(Abertura{std::move(u), std::move(pronto)});
+        auto a = std::make_shared<Abertura>(Abertura{std::move(u), std::move(proxy), std::move(pronto)});
         const auto terminar = [this, a](Status s) {
             prazoAbertura.cancel();
             if (!s && esgotouAbertura) s = nucleo::falha(*queda);
@@ -215,32 +219,64 @@ struct Conexao::Impl {
         prazoAbertura.async_wait([this, a](error_code ec) {
             if (ec) return;
             esgotouAbertura = true;
-            derrubarAqui(tempoEsgotado(nucleo::formatar("tempo esgotado ao abrir a conexão com %s (%s)",
-                                                        hub::urlSemCredenciais(a->url.texto()),
-                                                        nucleo::textoDuracao(tempos.abertura))));
+            const std::string duracao = nucleo::textoDuracao(tempos.abertura);
+            Erro esgotado = tempoEsgotado(nucleo::formatar("tempo esgotado ao abrir a conexão com %s (%s)",
+                                                           hub::urlSemCredenciais(a->url.texto()), duracao));
+            if (aEsperaDoProxy)
+                esgotado = erroDeProxy(
+                    *a->proxy, FalhaProxy::Tipo::semResposta, 0,
+                    nucleo::formatar("o proxy %s não respondeu em %s", a->proxy->mostrado, duracao),
+                    esgotado);
+            derrubarAqui(std::move(esgotado));
         });
         const bool tls = a->url.esquema == "wss";
         const std::string porta = a->url.porta().empty() ? (tls ? "443" : "80") : a->url.porta();
+        const std::string destino = destinoDoTunel(a->url.nome(), porta);
+        // Failures before the tunnel is open are the proxy's: the server itself was never reached.
+        const auto falhaAte = [this, a](std::string oQue, const error_code& ec) {
+            Erro e = erroDaConexao(oQue, ec);
+            if (!a->proxy || queda) return e;
+            return erroDeProxy(*a->proxy, FalhaProxy::Tipo::semResposta, 0,
+                               nucleo::formatar("o proxy %s não respondeu", a->proxy->mostrado), e);
+        };
+        aEsperaDoProxy = a->proxy.has_value();
         resolvedor.async_resolve(
-            a->url.nome(), porta, [this, a, tls, terminar](error_code ec, auto destinos) {
+            a->proxy ? a->proxy->nome : a->url.nome(), a->proxy ? a->proxy->porta : porta,
+            [this, a, tls, destino, terminar, falhaAte](error_code ec, auto destinos) {
                 if (ec)
-                    return terminar(nucleo::falha(erroDaConexao(
-                        nucleo::formatar("não foi possível encontrar o servidor %q", a->url.nome()), ec)));
+                    return terminar(nucleo::falha(falhaAte(
+                        a->proxy
+                            ? nucleo::formatar("não foi possível encontrar o proxy %s", a->proxy->mostrado)
+                            : nucleo::formatar("não foi possível encontrar o servidor %q", a->url.nome()),
+                        ec)));
                 asio::async_connect(
-                    soquete, destinos, [this, a, tls, terminar](error_code ec2, const tcp::endpoint&) {
+                    soquete, destinos,
+                    [this, a, tls, destino, terminar, falhaAte](error_code ec2, const tcp::endpoint&) {
                         if (ec2)
-                            return terminar(nucleo::falha(erroDaConexao(
-                                nucleo::formatar("não foi possível conectar em %s", a->url.hospedeiro),
+                            return terminar(nucleo::falha(falhaAte(
+                                a->proxy
+                                    ? nucleo::formatar("não foi possível conectar no proxy %s",
+                                                       a->proxy->mostrado)
+                                    : nucleo::formatar("não foi possível conectar em %s", a->url.hospedeiro),
                                 ec2)));
                         soquete.set_option(tcp::no_delay(true), ec2);
-                        transporte = tls ? plataforma::criarTLS(std::move(soquete), a->url.nome())
-                                         : plataforma::criarTCP(std::move(soquete));
-                        transporte->iniciar([this, a, terminar](Status s) {
+                        if (!a->proxy) return iniciarTransporte(a->url, tls, terminar);
+                        abrirTunel(soquete, *a->proxy, destino, [this, a, tls, terminar](Status s) {
+                            aEsperaDoProxy = false;
                             if (!s) return terminar(queda ? nucleo::falha(*queda) : std::move(s));
-                            apertoDeMaos(a->url, terminar);
+                            iniciarTransporte(a->url, tls, terminar);
                         });
                     });
             });
+    }
+
+    void iniciarTransporte(const hub::URL& u, bool tls, std::function<void(Status)> terminar) {
+        transporte = tls ? plataforma::criarTLS(std::move(soquete), u.nome())
+                         : plataforma::criarTCP(std::move(soquete));
+        transporte->iniciar([this, u, terminar](Status s) {
+            if (!s) return terminar(queda ? nucleo::falha(*queda) : std::move(s));
+            apertoDeMaos(u, terminar);
+        });
     }
 
     void apertoDeMaos(const hub::URL& u, std::function<void(Status)> terminar) {
@@ -400,6 +436,7 @@ struct Conexao::Impl {
     beast::flat_buffer entrada;
     std::optional<Erro> queda;  // why the connection was dropped; it stays dropped
     bool esgotouAbertura = false;
+    bool aEsperaDoProxy = false;  // between dialling a proxy and its tunnel opening
     bool fechando = false;
     std::deque<std::shared_ptr<Escrita>> fila;
     bool escrevendo = false;
@@ -414,17 +451,21 @@ Conexao::~Conexao() = default;
 
 nucleo::Resultado<std::shared_ptr<Conexao>> Conexao::discar(const nucleo::Contexto& ctx,
                                                             const std::string& url,
-                                                            const TemposConexao& tempos) {
+                                                            const TemposConexao& tempos,
+                                                            std::string_view proxyDoPosto) {
     auto u = hub::analisarURL(url);
     if (!u) return nucleo::falha(u.error());
     if (u->esquema != "ws" && u->esquema != "wss")
         return nucleo::falha(
             nucleo::erroF("endereço %q não é ws:// nem wss://", hub::urlSemCredenciais(url)));
+    auto proxy = proxyPara(*u, proxyDoPosto);
+    if (!proxy) return nucleo::falha(proxy.error());
     auto impl = std::make_unique<Impl>(tempos);
     Impl* i = impl.get();
-    auto aberta = i->aguardar<Status>(ctx, [i, u = std::move(*u)](Impl::Pronto<Status> p) mutable {
-        i->abrirAqui(std::move(u), std::move(p));
-    });
+    auto aberta = i->aguardar<Status>(
+        ctx, [i, u = std::move(*u), p = std::move(*proxy)](Impl::Pronto<Status> pronto) mutable {
+            i->abrirAqui(std::move(u), std::move(p), std::move(pronto));
+        });
     if (!aberta) return nucleo::falha(aberta.error());
     return std::shared_ptr<Conexao>(new Conexao(std::move(impl)));
 }

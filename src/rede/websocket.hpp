@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "hub/mensagem.hpp"
 #include "nucleo/contexto.hpp"
@@ -36,9 +37,12 @@ class Conexao {
   public:
     // Dials a URL already normalised (ws:// or wss://) without extensions, subprotocols or headers of our
     // own. A handshake answered with another HTTP status fails with a text that says "status code 101".
+    // Goes through the station's proxy when one is given, else through the system's (rede/escolha_proxy.hpp);
+    // a failure at the proxy carries `FalhaProxy`.
     static nucleo::Resultado<std::shared_ptr<Conexao>> discar(const nucleo::Contexto& ctx,
                                                               const std::string& url,
-                                                              const TemposConexao& tempos = {});
+                                                              const TemposConexao& tempos = {},
+                                                              std::string_view proxyDoPosto = {});
     ~Conexao();
     Conexao(const Conexao&) = delete;
     Conexao& operator=(const Conexao&) = delete;

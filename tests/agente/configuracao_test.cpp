@@ -91,6 +91,43 @@ TEST_F(ConfigTemporaria, FormatoDoArquivoComTokenVazio) {
     EXPECT_EQ(r->token, "");
 }
 
+// The proxy's user and password are sealed as the token is; the address and the token keep whatever the
+// other writer stored, and a proxy removed leaves the file in its two-member form.
+TEST_F(ConfigTemporaria, ProxyDoPostoGuardadoAoLadoDoToken) {
+    ASSERT_TRUE(salvarConfigPosto(arquivo, "wss://s/agente", "tok-1").has_value());
+    ASSERT_TRUE(salvarProxyPosto(arquivo, "http://ana:s%40nha@proxy.empresa:3128").has_value());
+    const std::string comProxy = apoio::lerTexto(arquivo);
+    EXPECT_EQ(comProxy.find("s%40nha"), std::string::npos) << comProxy;
+    EXPECT_EQ(comProxy.find("ana"), std::string::npos) << comProxy;
+    EXPECT_NE(comProxy.find("\"proxy\": \"http://proxy.empresa:3128\""), std::string::npos) << comProxy;
+    auto lido = lerConfigPosto(arquivo);
+    ASSERT_TRUE(lido) << lido.error().mensagem();
+    EXPECT_EQ(lido->url, "wss://s/agente");
+    EXPECT_EQ(lido->token, "tok-1");
+    EXPECT_EQ(lido->proxy, "http://ana:s%40nha@proxy.empresa:3128");
+
+    ASSERT_TRUE(salvarConfigPosto(arquivo, "wss://outro/agente", "").has_value());
+    lido = lerConfigPosto(arquivo);
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(lido->proxy, "http://ana:s%40nha@proxy.empresa:3128");
+    EXPECT_EQ(configuracaoEfetiva("", "").config.proxy, "http://ana:s%40nha@proxy.empresa:3128");
+
+    ASSERT_TRUE(salvarProxyPosto(arquivo, "proxy2:8080").has_value());
+    EXPECT_EQ(lerConfigPosto(arquivo)->proxy, "proxy2:8080");
+    ASSERT_TRUE(salvarConfigPosto(arquivo, "wss://s/agente", "").has_value());
+    ASSERT_TRUE(salvarProxyPosto(arquivo, "").has_value());
+    EXPECT_EQ(apoio::lerTexto(arquivo), "{\n  \"url\": \"wss://s/agente\",\n  \"token_cifrado\": \"\"\n}");
+}
+
+// A proxy is not written over a file that cannot be read: its address and token would be lost.
+TEST_F(ConfigTemporaria, ProxyNaoSobrescreveArquivoCorrompido) {
+    escrever(arquivo, "{corrompido");
+    const auto r = salvarProxyPosto(arquivo, "http://p:3128");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().mensagem(), lerConfigPosto(arquivo).error().mensagem());
+    EXPECT_EQ(apoio::lerTexto(arquivo), "{corrompido");
+}
+
 TEST_F(ConfigTemporaria, TokenCifradoIdaEVolta) {
     ASSERT_TRUE(salvarConfigPosto(arquivo, "wss://servidor/biometria/agente", "tok-ção-123").has_value());
     const std::string primeiro = apoio::lerTexto(arquivo);

@@ -219,9 +219,10 @@ TEST_F(Configurar, OpcaoSemValor) {
     EXPECT_EQ(
         erros.str(),
         "flag needs an argument: -token\nUsage of configurar:\n  -leitor string\n    \tnúmero do leitor em "
-        "\"connector-tavrino leitores\" do qual o posto lê (0: qualquer um)\n  -token string\n    \ttoken do "
-        "posto (prefira "
-        "digitar quando perguntado)\n  -url string\n    \tws://host:porta ou wss://host[/caminho]\n");
+        "\"connector-tavrino leitores\" do qual o posto lê (0: qualquer um)\n  -proxy string\n    \tproxy da "
+        "rede: http://host:porta ou http://usuario@host:porta (a senha é perguntada); \"\" remove\n  -token "
+        "string\n    \ttoken do posto (prefira digitar quando perguntado)\n  -url string\n    "
+        "\tws://host:porta ou wss://host[/caminho]\n");
 }
 
 // The reader by the number "leitores" shows: its identity stored, the address and token kept, nothing
@@ -268,6 +269,95 @@ TEST_F(Configurar, LeitorDoPosto) {
     ASSERT_TRUE(rodar({"-leitor", "0"}).has_value());
     EXPECT_EQ(saida.str(), "O posto vai ler do primeiro leitor que receber um dedo, qualquer que seja.\n");
     EXPECT_EQ(tokenNoArquivo(), "tok");
+}
+
+// -proxy alone changes the station's proxy only and checks the server through it; "" removes it. A user
+// given without a password has it asked for, and the password is stored sealed, never printed.
+TEST_F(Configurar, SoOProxy) {
+    ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), servidor.url(), "tok-1").has_value());
+    std::string semNinguem;
+    {
+        ServidorWS s([](SessaoServidor&) {});
+        semNinguem = "http://" + s.url("").substr(5);
+    }
+    const std::string comUsuario = "http://ana@" + semNinguem.substr(7);
+    const auto r = rodar({"-proxy", comUsuario}, "s@nha 1\n");
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().mensagem(),
+              "o servidor não respondeu; a configuração foi salva: confira o endereço e a rede e rode "
+              "\"connector-tavrino configurar\" de novo");
+    EXPECT_EQ(avisos, 1);
+    const auto lido = agente::lerConfigPosto(agente::caminhoConfigPosto());
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(lido->url, servidor.url());
+    EXPECT_EQ(lido->token, "tok-1");
+    EXPECT_EQ(lido->proxy, "http://ana:s%40nha%201@" + semNinguem.substr(7));
+    const std::string mostrado = "http://***@" + semNinguem.substr(7);
+    EXPECT_EQ(
+        saida.str(),
+        "Senha do proxy: Configuração salva em " + plataforma::textoCaminho(agente::caminhoConfigPosto()) +
+            "\n" + kAvisado + "[FALHA] Conexão com o servidor de biometria\n        não conectou em " +
+            servidor.url() + "; proxy: " + mostrado +
+            " (configuração do posto)\n        Como resolver: o proxy " + mostrado +
+            " não respondeu: confira o endereço e a porta do proxy e se ele está no ar (proxy definido em: "
+            "configuração do posto)\n");
+
+    saida.str("");
+    ASSERT_TRUE(rodar({"-proxy", ""}, "não deve ser lido\n").has_value());
+    EXPECT_EQ(saida.str(), relatorioPassou(servidor.url()));
+    EXPECT_EQ(avisos, 2);
+    EXPECT_EQ(agente::lerConfigPosto(agente::caminhoConfigPosto())->proxy, "");
+    EXPECT_EQ(tokenNoArquivo(), "tok-1");
+}
+
+TEST_F(Configurar, ProxyInvalidoRecusadoSemGravar) {
+    const auto r = rodar({"-url", servidor.url(), "-token", "t", "-proxy", "https://ana:segredo@p:3128"});
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().mensagem(),
+              "endereço do proxy \"https://***@p:3128\" inválido: use http://host:porta ou "
+              "http://usuario:senha@host:porta");
+    EXPECT_EQ(saida.str(), "");
+    EXPECT_FALSE(std::filesystem::exists(agente::caminhoConfigPosto()));
+}
+
+TEST_F(Configurar, ProxyComEnderecoEToken) {
+    // Nothing listens at the proxy's port: the server does not answer through it, the file saved.
+    ASSERT_FALSE(
+        rodar({"-url", servidor.url(), "-token", "t", "-proxy", "http://u:p@127.0.0.1:1"}).has_value());
+    const auto lido = agente::lerConfigPosto(agente::caminhoConfigPosto());
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(lido->proxy, "http://u:p@127.0.0.1:1");
+    EXPECT_EQ(lido->token, "t");
+    EXPECT_NE(saida.str().find("; proxy: http://***@127.0.0.1:1 (configuração do posto)"), std::string::npos)
+        << saida.str();
+    saida.str("");
+    // The stored proxy stays, and is still the way to the server.
+    ASSERT_FALSE(rodar({"-url", servidor.url(), "-token", "t2"}).has_value());
+    EXPECT_EQ(agente::lerConfigPosto(agente::caminhoConfigPosto())->proxy, "http://u:p@127.0.0.1:1");
+    EXPECT_EQ(tokenNoArquivo(), "t2");
+    EXPECT_NE(saida.str().find("; proxy: http://***@127.0.0.1:1 (configuração do posto)"), std::string::npos)
+        << saida.str();
+    EXPECT_EQ(avisos, 2);
+}
+
+// The reader and the proxy together: both stored, the address and the token kept, the reader's line and
+// then the check through the proxy; every later save keeps both.
+TEST_F(Configurar, LeitorEProxyJuntos) {
+    ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), servidor.url(), "tok").has_value());
+    ASSERT_TRUE(rodar({"-leitor", "0", "-proxy", ""}).has_value()) << saida.str();
+    EXPECT_EQ(saida.str(), "O posto vai ler do primeiro leitor que receber um dedo, qualquer que seja.\n" +
+                               relatorioPassou(servidor.url()));
+    ASSERT_TRUE(agente::salvarLeitorDoPosto(agente::caminhoConfigPosto(), "Fab A, série S1").has_value());
+    ASSERT_TRUE(agente::salvarProxyPosto(agente::caminhoConfigPosto(), "http://u:p@127.0.0.1:1").has_value());
+    ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), servidor.url(), "tok-2").has_value());
+    ASSERT_TRUE(agente::salvarProxyPosto(agente::caminhoConfigPosto(), "http://127.0.0.1:2").has_value());
+    ASSERT_TRUE(agente::salvarLeitorDoPosto(agente::caminhoConfigPosto(), "Fab B, USB\\B").has_value());
+    const auto lido = agente::lerConfigPosto(agente::caminhoConfigPosto());
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(lido->url, servidor.url());
+    EXPECT_EQ(lido->token, "tok-2");
+    EXPECT_EQ(lido->leitor, "Fab B, USB\\B");
+    EXPECT_EQ(lido->proxy, "http://127.0.0.1:2");
 }
 
 // The installer's address alone: no prompt, configurar's rules and message, the stored token kept only

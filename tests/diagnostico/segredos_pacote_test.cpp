@@ -41,6 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "{\"proxy\":\"http://ana:s3nh@:a@proxy.local:3128/x?y=1\",\"outro\":[1,true,null]}",
                     "{\n  \"proxy\": \"http://ana:***@proxy.local:3128/x?y=1\",\n  \"outro\": [\n    1,\n"
                     "    true,\n    null\n  ]\n}"},
+        CasoMascara{
+            "CredenciaisDoProxyDoPosto",
+            "{\"url\":\"ws://h\",\"token_cifrado\":\"QUJD\",\"leitor\":\"Fab A, série S1\","
+            "\"proxy\":\"http://ana:s3nha@p:3128\",\"proxy_credenciais_cifradas\":\"YW5hOnMzbmhh\"}",
+            "{\n  \"url\": \"ws://h\",\n  \"token_cifrado\": \"***\",\n  \"leitor\": \"Fab A, série S1\",\n"
+            "  \"proxy\": \"http://ana:***@p:3128\",\n  \"proxy_credenciais_cifradas\": \"***\"\n}"},
         CasoMascara{"UsuarioSemSenhaFicaComoEsta", "{\"proxy\":\"http://ana@proxy.local:3128\"}",
                     "{\n  \"proxy\": \"http://ana@proxy.local:3128\"\n}"},
         CasoMascara{"NaoEJSON", "{não é json", std::nullopt},

@@ -111,3 +111,27 @@ TEST(Opcoes, ListagemComPadraoDeTextoENomeCurto) {
               "  -v\tdetalhes\n"
               "    \tem duas linhas\n");
 }
+
+// An option given with an empty value is told apart from one not given at all.
+TEST(Opcoes, QuaisForamDadas) {
+    struct Caso {
+        std::vector<std::string> args;
+        bool url;
+        bool leitura;
+    };
+    const Caso casos[] = {
+        {{}, false, false},
+        {{"-url", ""}, true, false},
+        {{"--url="}, true, false},
+        {{"-leitura", "-url", "ws://a"}, true, true},
+        {{"x", "-url", "ws://a"}, false, false},
+    };
+    for (const auto& c : casos) {
+        Conjunto o;
+        ASSERT_TRUE(o.opcoes.analisar(c.args).has_value());
+        EXPECT_EQ(o.opcoes.foiDada("url"), c.url) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(o.opcoes.foiDada("leitura"), c.leitura) << ::testing::PrintToString(c.args);
+        EXPECT_FALSE(o.opcoes.foiDada("dpi"));
+        EXPECT_FALSE(o.opcoes.foiDada("inexistente"));
+    }
+}

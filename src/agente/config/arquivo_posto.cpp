@@ -16,6 +16,12 @@ std::string escreverArquivoPosto(const ArquivoPosto& a) {
         .chave("token_cifrado")
         .texto(nucleo::codificarBase64(a.tokenCifrado));
     if (!a.leitor.empty()) e.chave("leitor").texto(a.leitor);
+    if (!a.proxy.empty()) {
+        e.chave("proxy")
+            .texto(a.proxy)
+            .chave("proxy_credenciais_cifradas")
+            .texto(nucleo::codificarBase64(a.credenciaisProxyCifradas));
+    }
     e.fecharObjeto();
     return e.resultado();
 }
@@ -27,18 +33,27 @@ std::optional<ArquivoPosto> lerArquivoPosto(std::string_view texto) {
     std::string url;
     std::string tokenCifrado;
     std::string leitor;
+    std::string proxy;
+    std::string credenciaisProxy;
+    const std::pair<const char*, std::string*> chaves[] = {{"url", &url},
+                                                           {"token_cifrado", &tokenCifrado},
+                                                           {"leitor", &leitor},
+                                                           {"proxy", &proxy},
+                                                           {"proxy_credenciais_cifradas", &credenciaisProxy}};
     for (const auto& membro : v.as_object()) {
-        std::string* destino = nucleo::igualSemCaixa(membro.key(), "url")             ? &url
-                               : nucleo::igualSemCaixa(membro.key(), "token_cifrado") ? &tokenCifrado
-                               : nucleo::igualSemCaixa(membro.key(), "leitor")        ? &leitor
-                                                                                      : nullptr;
+        std::string* destino = nullptr;
+        for (const auto& [chave, onde] : chaves) {
+            if (nucleo::igualSemCaixa(membro.key(), chave)) destino = onde;
+        }
         if (destino == nullptr || membro.value().is_null()) continue;
         if (!membro.value().is_string()) return std::nullopt;
         *destino = std::string(membro.value().as_string());
     }
     auto token = nucleo::decodificarBase64(tokenCifrado);
-    if (!token) return std::nullopt;
-    return ArquivoPosto{std::move(url), std::move(*token), std::move(leitor)};
+    auto credenciais = nucleo::decodificarBase64(credenciaisProxy);
+    if (!token || !credenciais) return std::nullopt;
+    return ArquivoPosto{std::move(url), std::move(*token), std::move(leitor), std::move(proxy),
+                        std::move(*credenciais)};
 }
 
 }  // namespace agente

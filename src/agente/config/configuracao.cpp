@@ -16,15 +16,35 @@ std::string primeiroNaoVazio(std::initializer_list<const std::string*> candidato
     return {};
 }
 
-nucleo::Erro erroCorrompido(const std::filesystem::path& caminho) {
-    return nucleo::erroF("%s corrompido: rode \"connector-tavrino configurar\" de novo",
-                         plataforma::textoCaminho(caminho));
+// The file as stored, secrets still sealed; a missing file is an empty one.
+nucleo::Resultado<ArquivoPosto> lerArquivoExistente(const std::filesystem::path& caminho) {
+    auto texto = plataforma::lerArquivo(caminho);
+    if (!texto) {
+        if (texto.error().procurar<plataforma::ArquivoInexistente>() != nullptr) return ArquivoPosto{};
+        return nucleo::falha(texto.error());
+    }
+    auto arquivo = lerArquivoPosto(*texto);
+    if (!arquivo)
+        return nucleo::falha(nucleo::erroF("%s corrompido: rode \"connector-tavrino configurar\" de novo",
+                                           plataforma::textoCaminho(caminho)));
+    return std::move(*arquivo);
 }
 
-// The file as it is now, token still sealed; nothing when it is missing, unreadable or damaged.
-std::optional<ArquivoPosto> arquivoGravado(const std::filesystem::path& caminho) {
-    const auto texto = plataforma::lerArquivo(caminho);
-    return texto ? lerArquivoPosto(*texto) : std::nullopt;
+// A secret sealed for this computer; nothing to seal for an empty one.
+nucleo::Resultado<std::vector<std::uint8_t>> selar(const std::string& texto,
+                                                   const std::filesystem::path& caminho) {
+    if (texto.empty()) return std::vector<std::uint8_t>{};
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(texto.data()),
+                                              texto.size());
+    return plataforma::protegerSegredo(bytes, caminho.parent_path());
+}
+
+nucleo::Resultado<std::string> abrirTexto(const std::vector<std::uint8_t>& selado,
+                                          const std::filesystem::path& caminho) {
+    if (selado.empty()) return std::string();
+    auto bytes = plataforma::abrirSegredo(selado, caminho.parent_path());
+    if (!bytes) return nucleo::falha(bytes.error());
+    return std::string(bytes->begin(), bytes->end());
 }
 
 nucleo::Status gravar(const std::filesystem::path& caminho, const ArquivoPosto& arquivo) {
@@ -35,6 +55,33 @@ nucleo::Status gravar(const std::filesystem::path& caminho, const ArquivoPosto& 
         return r;
     }
     return plataforma::aplicarACL(caminho, plataforma::Protecao::arquivoPosto);
+}
+
+// Where the user and password of "esquema://usuario:senha@host:porta" start, and the "@" after them.
+struct PosicaoCredenciais {
+    std::size_t inicio;
+    std::size_t arroba;  // npos when the address has none
+};
+
+PosicaoCredenciais posicaoCredenciais(std::string_view proxy) {
+    const auto esquema = proxy.find("://");
+    const std::size_t inicio = esquema == std::string_view::npos ? 0 : esquema + 3;
+    const auto autoridade = proxy.substr(inicio, proxy.find('/', inicio) - inicio);
+    const auto arroba = autoridade.rfind('@');
+    return {inicio, arroba == std::string_view::npos ? arroba : inicio + arroba};
+}
+
+// "http://usuario:senha@host:porta" as "http://host:porta" and "usuario:senha".
+std::pair<std::string, std::string> separarCredenciais(const std::string& proxy) {
+    const auto [inicio, arroba] = posicaoCredenciais(proxy);
+    if (arroba == std::string::npos) return {proxy, ""};
+    return {proxy.substr(0, inicio) + proxy.substr(arroba + 1), proxy.substr(inicio, arroba - inicio)};
+}
+
+std::string juntarCredenciais(const std::string& endereco, const std::string& credenciais) {
+    if (credenciais.empty()) return endereco;
+    const std::size_t inicio = posicaoCredenciais(endereco).inicio;
+    return endereco.substr(0, inicio) + credenciais + "@" + endereco.substr(inicio);
 }
 
 }  // namespace
@@ -48,50 +95,52 @@ std::filesystem::path caminhoConfigPosto() {
 }
 
 nucleo::Resultado<ConfigPosto> lerConfigPosto(const std::filesystem::path& caminho) {
-    auto texto = plataforma::lerArquivo(caminho);
-    if (!texto) {
-        if (texto.error().procurar<plataforma::ArquivoInexistente>() != nullptr) return ConfigPosto{};
-        return nucleo::falha(texto.error());
-    }
-    const nucleo::Erro corrompido = erroCorrompido(caminho);
-    const auto arquivo = lerArquivoPosto(*texto);
-    if (!arquivo) return nucleo::falha(corrompido);
-    if (arquivo->tokenCifrado.empty()) return ConfigPosto{arquivo->url, "", arquivo->leitor};
-    const auto token = plataforma::abrirSegredo(arquivo->tokenCifrado, caminho.parent_path());
+    const auto arquivo = lerArquivoExistente(caminho);
+    if (!arquivo) return nucleo::falha(arquivo.error());
+    const auto token = abrirTexto(arquivo->tokenCifrado, caminho);
     if (!token) {
         return nucleo::falha(
             nucleo::Erro("token salvo não pôde ser lido neste PC (arquivo copiado de outra máquina?): rode "
                          "\"connector-tavrino "
                          "configurar\" de novo"));
     }
-    return ConfigPosto{arquivo->url, std::string(token->begin(), token->end()), arquivo->leitor};
+    const auto credenciais = abrirTexto(arquivo->credenciaisProxyCifradas, caminho);
+    if (!credenciais) {
+        return nucleo::falha(nucleo::Erro(
+            "usuário e senha do proxy salvos não puderam ser lidos neste PC (arquivo copiado de outra "
+            "máquina?): rode \"connector-tavrino configurar -proxy\" de novo"));
+    }
+    return ConfigPosto{arquivo->url, *token, arquivo->leitor,
+                       juntarCredenciais(arquivo->proxy, *credenciais)};
 }
 
 nucleo::Status salvarConfigPosto(const std::filesystem::path& caminho, const std::string& url,
                                  const std::string& token) {
-    ArquivoPosto arquivo{url, {}, arquivoGravado(caminho).value_or(ArquivoPosto{}).leitor};
-    if (!token.empty()) {
-        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(token.data()),
-                                                  token.size());
-        auto cifrado = plataforma::protegerSegredo(bytes, caminho.parent_path());
-        if (!cifrado) return nucleo::falha(cifrado.error());
-        arquivo.tokenCifrado = std::move(*cifrado);
-    }
+    // Whatever cannot be read of the file holds no reader nor proxy worth keeping.
+    ArquivoPosto arquivo = lerArquivoExistente(caminho).value_or(ArquivoPosto{});
+    arquivo.url = url;
+    auto cifrado = selar(token, caminho);
+    if (!cifrado) return nucleo::falha(cifrado.error());
+    arquivo.tokenCifrado = std::move(*cifrado);
     return gravar(caminho, arquivo);
 }
 
+nucleo::Status salvarProxyPosto(const std::filesystem::path& caminho, const std::string& proxy) {
+    auto arquivo = lerArquivoExistente(caminho);
+    if (!arquivo) return nucleo::falha(arquivo.error());
+    auto [endereco, credenciais] = separarCredenciais(proxy);
+    auto cifradas = selar(credenciais, caminho);
+    if (!cifradas) return nucleo::falha(cifradas.error());
+    arquivo->proxy = std::move(endereco);
+    arquivo->credenciaisProxyCifradas = std::move(*cifradas);
+    return gravar(caminho, *arquivo);
+}
+
 nucleo::Status salvarLeitorDoPosto(const std::filesystem::path& caminho, const std::string& leitor) {
-    auto texto = plataforma::lerArquivo(caminho);
-    ArquivoPosto arquivo;
-    if (texto) {
-        auto lido = lerArquivoPosto(*texto);
-        if (!lido) return nucleo::falha(erroCorrompido(caminho));
-        arquivo = std::move(*lido);
-    } else if (texto.error().procurar<plataforma::ArquivoInexistente>() == nullptr) {
-        return nucleo::falha(texto.error());
-    }
-    arquivo.leitor = leitor;
-    return gravar(caminho, arquivo);
+    auto arquivo = lerArquivoExistente(caminho);
+    if (!arquivo) return nucleo::falha(arquivo.error());
+    arquivo->leitor = leitor;
+    return gravar(caminho, *arquivo);
 }
 
 ConfigPosto resolverConfig(const std::string& urlLinha, const std::string& tokenLinha,
@@ -115,6 +164,7 @@ ConfigEfetiva configuracaoEfetiva(const std::string& urlLinha, const std::string
         urlLinha, tokenLinha, plataforma::variavelAmbiente("BIOMETRIA_SERVIDOR_URL").value_or(""),
         plataforma::variavelAmbiente("BIOMETRIA_POSTO_TOKEN").value_or(""), doArquivo.url, doArquivo.token);
     r.config.leitor = doArquivo.leitor;
+    r.config.proxy = doArquivo.proxy;
     return r;
 }
 

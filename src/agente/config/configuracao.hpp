@@ -18,22 +18,28 @@ struct ConfigPosto {
     std::string url;
     std::string token;
     std::string leitor{};  // the identity of the reader the station captures from; empty: any reader
+    // The station's own proxy, "http://[usuario:senha@]host:porta"; empty: the system's settings decide.
+    std::string proxy{};
 };
 
 // The program's data folder: "ConnectorTavrino" in the machine-wide program-data folder.
 std::filesystem::path pastaDados();
 std::filesystem::path caminhoConfigPosto();
 
-// A missing file is an empty configuration. On any error both values are empty.
+// A missing file is an empty configuration. On any error every value is empty.
 nucleo::Resultado<ConfigPosto> lerConfigPosto(const std::filesystem::path& caminho);
 
-// The address and the token; the reader chosen in the file stays (it belongs to the computer, not to the
-// server or the pairing).
+// The address and the token; the reader chosen and the proxy the file holds stay (they belong to the
+// computer, not to the server or the pairing).
 nucleo::Status salvarConfigPosto(const std::filesystem::path& caminho, const std::string& url,
                                  const std::string& token);
 
-// The reader the station captures from (its identity; empty: any reader); address and token stay.
+// The reader the station captures from (its identity; empty: any reader); the other values stay.
 nucleo::Status salvarLeitorDoPosto(const std::filesystem::path& caminho, const std::string& leitor);
+
+// Stores the station's proxy (empty: none), its user and password sealed as the token is; the other
+// values stay, and a file that cannot be read is not overwritten.
+nucleo::Status salvarProxyPosto(const std::filesystem::path& caminho, const std::string& proxy);
 
 // First non-blank candidate of each value, trimmed: command line, environment, file (and, for the
 // URL, the built-in server, or the one given in its place). No reader: only the file names one.
@@ -47,7 +53,8 @@ struct ConfigEfetiva {
     std::optional<nucleo::Erro> erroArquivo;  // the file's values then counted as empty
 };
 
-// Command line, the environment variables and the station file, resolved; the reader is the file's.
+// Command line, the environment variables and the station file, resolved; the reader and the proxy are
+// the file's.
 ConfigEfetiva configuracaoEfetiva(const std::string& urlLinha, const std::string& tokenLinha);
 
 }  // namespace agente

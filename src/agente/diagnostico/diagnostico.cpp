@@ -34,7 +34,10 @@ ChecagensDiagnostico checagensDoSistema() {
     c.wbf = [] { return verificarWBF(); };
     c.imagemPura = [] { return verificarImagemPura(); };
     c.configuracao = verificarConfiguracao;
-    c.conexao = [](const std::string& url) { return verificarConexao(url); };
+    // Through the station file's proxy, as the service dials; an unreadable file holds none.
+    c.conexao = [](const std::string& url) {
+        return verificarConexao(url, {}, lerConfigPosto(caminhoConfigPosto()).value_or(ConfigPosto{}).proxy);
+    };
     c.leituraTeste = [] {
         return verificarLeituraTeste(focoDoConsole(), plataforma::funcoesWinBio(), std::chrono::seconds(30),
                                      plataforma::saidaEhTerminal() ? &std::cout : nullptr);

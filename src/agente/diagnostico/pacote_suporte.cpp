@@ -25,7 +25,8 @@ std::string relatorio(const std::vector<Verificacao>& verificacoes) {
     return s.str();
 }
 
-// The station file as it is on disk, and the station's token in every form it may take.
+// The station file as it is on disk, and the station's token and proxy credentials in every form they
+// may take.
 struct PostoNoDisco {
     std::optional<std::string> mascarado;  // nothing when absent or unreadable
     std::string situacao;                  // for versoes.txt
@@ -38,7 +39,14 @@ PostoNoDisco postoNoDisco() {
     PostoNoDisco p;
     if (const auto ambiente = plataforma::variavelAmbiente("BIOMETRIA_POSTO_TOKEN"))
         p.segredos.push_back(*ambiente);
-    if (const auto config = lerConfigPosto(caminho)) p.segredos.push_back(config->token);
+    if (const auto config = lerConfigPosto(caminho)) {
+        p.segredos.push_back(config->token);
+        // The proxy's "usuario:senha", as it stands in its address.
+        const auto esquema = config->proxy.find("://");
+        const auto arroba = config->proxy.rfind('@');
+        if (esquema != std::string::npos && arroba != std::string::npos && arroba > esquema + 3)
+            p.segredos.push_back(config->proxy.substr(esquema + 3, arroba - esquema - 3));
+    }
     const auto bruto = plataforma::lerArquivo(caminho);
     if (!bruto) {
         p.situacao = bruto.error().procurar<plataforma::ArquivoInexistente>()
@@ -46,8 +54,10 @@ PostoNoDisco postoNoDisco() {
                          : nome + " (não incluído: " + bruto.error().mensagem() + ")";
         return p;
     }
-    if (const auto documento = lerArquivoPosto(*bruto); documento && !documento->tokenCifrado.empty())
-        p.segredos.push_back(nucleo::codificarBase64(documento->tokenCifrado));
+    if (const auto documento = lerArquivoPosto(*bruto)) {
+        for (const auto* selado : {&documento->tokenCifrado, &documento->credenciaisProxyCifradas})
+            if (!selado->empty()) p.segredos.push_back(nucleo::codificarBase64(*selado));
+    }
     p.mascarado = arquivoPostoMascarado(*bruto);
     p.situacao = p.mascarado ? nome + " (incluído com o token trocado por ***)"
                              : nome + " (não incluído: não é um JSON válido)";

@@ -2,9 +2,24 @@
 
 #include "agente/ligacao/explicacao.hpp"
 #include "hub/url.hpp"
+#include "nucleo/formatacao.hpp"
 #include "nucleo/texto.hpp"
+#include "rede/escolha_proxy.hpp"
 
 namespace agente {
+namespace {
+
+// "; proxy: http://host:porta (where it was set)" when the connection goes through one; nothing when it
+// goes direct or the proxy setting cannot be read (the dial's own error then says why).
+std::string textoDoProxy(const std::string& url, std::string_view proxyDoPosto) {
+    const auto u = hub::analisarURL(url);
+    if (!u) return {};
+    const auto proxy = rede::proxyPara(*u, proxyDoPosto);
+    if (!proxy || !*proxy) return {};
+    return nucleo::formatar("; proxy: %s (%s)", (*proxy)->mostrado, (*proxy)->origem);
+}
+
+}  // namespace
 
 Verificacao verificarAdministrador(plataforma::Processo& processo) {
     const char* nome = "Permissão de Administrador";
@@ -55,19 +70,22 @@ Verificacao verificarVinculo(const Estado& estado) {
     return passouComAviso(nome, "ainda conectando ao Tavrino");
 }
 
-Verificacao verificarConexao(const std::string& url, const rede::TemposConexao& tempos) {
+Verificacao verificarConexao(const std::string& url, const rede::TemposConexao& tempos,
+                             std::string_view proxy) {
     const char* nome = "Conexão com o servidor de biometria";
     const auto normalizada = hub::normalizarURL(url);
     if (!normalizada)
         return falhou(nome, normalizada.error().mensagem(),
                       "corrija a URL em \"connector-tavrino configurar\"");
-    const auto conexao = rede::Conexao::discar(nucleo::Contexto::fundo(), *normalizada, tempos);
+    const auto conexao = rede::Conexao::discar(nucleo::Contexto::fundo(), *normalizada, tempos, proxy);
     const std::string mostrada = hub::urlSemCredenciais(*normalizada);
+    const std::string caminho = textoDoProxy(*normalizada, proxy);
     if (!conexao)
-        return falhou(nome, "não conectou em " + mostrada,
+        return falhou(nome, "não conectou em " + mostrada + caminho,
                       explicarErroConexao(conexao.error(), *normalizada));
     (*conexao)->fechar(nucleo::Contexto::fundo(), 1000, "diagnostico");
-    return passou(nome, "servidor respondeu em " + mostrada + " (o token é conferido ao rodar \"conectar\")");
+    return passou(
+        nome, "servidor respondeu em " + mostrada + " (o token é conferido ao rodar \"conectar\")" + caminho);
 }
 
 }  // namespace agente

@@ -24,7 +24,9 @@ Verificacao verificarConfiguracao(const std::string& url, const std::string& tok
 Verificacao verificarVinculo(const Estado& estado);
 
 // Opens a WebSocket to the server within the opening limit of `tempos`, sends nothing and closes it
-// normally at once; no token is presented.
-Verificacao verificarConexao(const std::string& url, const rede::TemposConexao& tempos = {});
+// normally at once; no token is presented. Goes through the station's `proxy` (empty: the system's
+// settings decide) and names the proxy used in its detail.
+Verificacao verificarConexao(const std::string& url, const rede::TemposConexao& tempos = {},
+                             std::string_view proxy = {});
 
 }  // namespace agente

@@ -1,5 +1,6 @@
 #include "agente/ligacao/explicacao.hpp"
 
+#include "agente/ligacao/explicacao_proxy.hpp"
 #include "hub/url.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/formatacao.hpp"
@@ -53,6 +54,8 @@ std::string explicarErroConexao(const nucleo::Erro& erro, std::string_view urlDi
     using plataforma::FalhaRede;
     const std::string url = hub::urlSemCredenciais(urlDiscada);
     const std::string& texto = erro.mensagem();
+    // A failure at the proxy comes first: the server itself was never reached.
+    if (const auto* proxy = erro.procurar<rede::FalhaProxy>()) return explicarFalhaProxy(*proxy, url);
     if (eDoTipo(erro, FalhaRede::nomeNaoEncontrado))
         return nucleo::formatar(
             "o endereço do servidor em %s não foi encontrado (DNS): confira a URL e a internet do PC", url);

@@ -11,14 +11,16 @@ namespace agente {
 
 // Attempts until a token arrives (returned) or the context is cancelled (empty). A 4408 close starts a
 // new attempt at once; any other failure is explained in the panel and the log, then waited for, the wait
-// doubling from `esperaMin` up to `esperaMax`.
+// doubling from `esperaMin` up to `esperaMax`. `proxy` is the station's own (empty: the system's settings
+// decide).
 std::string vincular(const nucleo::Contexto& ctx, const std::string& url, Painel& painel,
                      nucleo::Duracao esperaMin, nucleo::Duracao esperaMax,
-                     const rede::TemposConexao& tempos = {});
+                     const rede::TemposConexao& tempos = {}, std::string_view proxy = {});
 
 // One pairing connection.
 nucleo::Resultado<std::string> pedirVinculo(const nucleo::Contexto& ctx, const std::string& url,
-                                            Painel& painel, const rede::TemposConexao& tempos = {});
+                                            Painel& painel, const rede::TemposConexao& tempos = {},
+                                            std::string_view proxy = {});
 
 // The local IP address through which the server's host is reached; empty when unknown.
 std::string ipLocal(const std::string& url);

@@ -81,12 +81,14 @@ void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, nucleo::Con
 }  // namespace
 
 Agente::Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
-               nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel, rede::TemposConexao tempos)
+               nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel, rede::TemposConexao tempos,
+               std::string proxy)
     : url_(std::move(url)),
       token_(std::move(token)),
       esperaMin_(esperaMin),
       esperaMax_(esperaMax),
       tempos_(tempos),
+      proxy_(std::move(proxy)),
       comum_(std::make_shared<Comum>()) {
     comum_->capturar = std::move(capturar);
     comum_->painel = std::move(painel);
@@ -116,7 +118,7 @@ nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {
 }
 
 nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx) {
-    auto discada = rede::Conexao::discar(ctx, url_, tempos_);
+    auto discada = rede::Conexao::discar(ctx, url_, tempos_, proxy_);
     if (!discada) return discada.error();
     const std::shared_ptr<rede::Conexao> conexao = *discada;
     auto [sessao, cancelar] = nucleo::Contexto::comCancelamento(ctx);

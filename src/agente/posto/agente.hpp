@@ -19,10 +19,11 @@ const nucleo::Erro& errOutraInstancia();
 
 class Agente {
   public:
-    // `painel` may be null: the agent then makes its own when it runs.
+    // `painel` may be null: the agent then makes its own when it runs. `proxy` is the station's own
+    // (empty: the system's settings decide), chosen again at every dial.
     Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
            nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel = nullptr,
-           rede::TemposConexao tempos = {});
+           rede::TemposConexao tempos = {}, std::string proxy = {});
 
     // Sessions until the context is cancelled (success) or the server refuses the station (one of the two
     // errors above). Ordinary failures never end it.
@@ -54,6 +55,7 @@ class Agente {
     nucleo::Duracao esperaMin_;
     nucleo::Duracao esperaMax_;
     rede::TemposConexao tempos_;
+    std::string proxy_;
     std::shared_ptr<Comum> comum_;
 };
 

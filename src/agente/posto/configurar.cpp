@@ -11,6 +11,7 @@
 #include "nucleo/texto.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/terminal.hpp"
+#include "rede/endereco_proxy.hpp"
 
 namespace agente {
 namespace {
@@ -46,6 +47,64 @@ nucleo::Status salvar(const std::filesystem::path& caminho, const std::string& u
     return {};
 }
 
+nucleo::Status salvarProxy(const std::filesystem::path& caminho, const std::string& proxy) {
+    if (auto r = salvarProxyPosto(caminho, proxy); !r)
+        return nucleo::falha(nucleo::erroF("salvar %s: %w (rode como Administrador)",
+                                           plataforma::textoCaminho(caminho), r.error()));
+    return {};
+}
+
+// The proxy the station file holds now; an unreadable file holds none.
+std::string proxyGuardado(const std::filesystem::path& caminho) {
+    return lerConfigPosto(caminho).value_or(ConfigPosto{}).proxy;
+}
+
+// The proxy as given, checked; a user given without a password has it asked for, as the token is, so
+// that it stays out of the shell's history and the process list.
+nucleo::Resultado<std::string> proxyComSenha(const std::string& proxy, std::istream& entrada,
+                                             std::ostream& saida, bool entradaDoConsole) {
+    if (nucleo::aparar(proxy).empty()) return std::string();
+    const auto analisado = rede::analisarProxy(proxy);
+    if (!analisado) return nucleo::falha(analisado.error());
+    if (analisado->usuario.empty() || !analisado->senha.empty()) return proxy;
+    const std::string senha = lerSegredo(entrada, saida, "Senha do proxy: ", entradaDoConsole);
+    const auto arroba = proxy.rfind('@');
+    std::string usuario = proxy.substr(0, arroba);
+    if (usuario.ends_with(':')) usuario.pop_back();
+    return usuario + ":" + rede::codificarPercentual(senha) + proxy.substr(arroba);
+}
+
+// After saving: the running service is asked to reload, and the server is checked through the proxy
+// given; a failure when it did not answer, the file saved all the same.
+nucleo::Status avisarEConferir(std::ostream& saida, const AvisoAoServico& avisarServico,
+                               const std::string& url, const std::string& proxy) {
+    if (auto r = avisarServico(); r) {
+        saida << "Serviço do conector avisado: ele passa a usar a nova configuração agora.\n";
+    } else {
+        saida << "Serviço do conector não avisado (" << r.error().mensagem()
+              << "): a nova configuração vale quando ele iniciar.\n";
+    }
+    if (imprimirVerificacoes(saida, {verificarConexao(url, {}, proxy)}) > 0)
+        return nucleo::falha(nucleo::Erro(
+            "o servidor não respondeu; a configuração foi salva: confira o endereço e a rede e rode "
+            "\"connector-tavrino configurar\" de novo"));
+    saida << "Servidor respondeu: configuração concluída. Para conferir o leitor, rode "
+             "\"connector-tavrino diagnosticar\".\n";
+    return {};
+}
+
+// configurar -proxy alone: the address, the token and the reader stay; the service is told and the
+// connection is checked through the new proxy with the address in force.
+nucleo::Status configurarSoProxy(const std::string& proxy, std::ostream& saida,
+                                 const AvisoAoServico& avisarServico) {
+    const auto caminho = caminhoConfigPosto();
+    if (auto r = salvarProxy(caminho, proxy); !r) return r;
+    saida << "Configuração salva em " << plataforma::textoCaminho(caminho) << '\n';
+    const ConfigPosto salvo = lerConfigPosto(caminho).value_or(ConfigPosto{});
+    return avisarEConferir(saida, avisarServico, resolverConfig("", "", "", "", salvo.url, "").url,
+                           salvo.proxy);
+}
+
 }  // namespace
 
 nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istream& entrada,
@@ -57,11 +116,24 @@ nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istr
     const std::string& leitor = opcoes.texto(
         "leitor", "",
         "número do leitor em \"connector-tavrino leitores\" do qual o posto lê (0: qualquer um)");
+    std::string& proxy = opcoes.texto(
+        "proxy", "",
+        "proxy da rede: http://host:porta ou http://usuario@host:porta (a senha é perguntada); \"\" remove");
     if (auto r = opcoes.analisar(args); !r) return r;
+
+    const bool mudaProxy = opcoes.foiDada("proxy");
+    if (mudaProxy) {
+        auto completo = proxyComSenha(proxy, entrada, saida, entradaDoConsole);
+        if (!completo) return nucleo::falha(completo.error());
+        proxy = std::move(*completo);
+    }
     // The reader alone changes nothing else and asks nothing.
     if (!leitor.empty()) {
-        if (auto r = escolherLeitor(leitor, saida); !r || (url.empty() && token.empty())) return r;
+        if (auto r = escolherLeitor(leitor, saida); !r || (url.empty() && token.empty() && !mudaProxy))
+            return r;
     }
+    if (mudaProxy && !opcoes.foiDada("url") && !opcoes.foiDada("token"))
+        return configurarSoProxy(proxy, saida, avisarServico);
 
     // The address given as an option alone means "pair by code": the token is not asked for.
     const bool soOEndereco = !url.empty() && token.empty();
@@ -83,23 +155,14 @@ nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istr
 
     const auto caminho = caminhoConfigPosto();
     if (auto r = salvar(caminho, url, token); !r) return r;
+    if (mudaProxy) {
+        if (auto r = salvarProxy(caminho, proxy); !r) return r;
+    }
     saida << "Configuração salva em " << plataforma::textoCaminho(caminho) << '\n';
     if (token.empty())
         saida << "Sem token: o posto vai mostrar um código de vinculação no painel do Vestrio; digite-o em "
                  "Postos de biometria no Tavrino.\n";
-    if (auto r = avisarServico(); r) {
-        saida << "Serviço do conector avisado: ele passa a usar a nova configuração agora.\n";
-    } else {
-        saida << "Serviço do conector não avisado (" << r.error().mensagem()
-              << "): a nova configuração vale quando ele iniciar.\n";
-    }
-    if (imprimirVerificacoes(saida, {verificarConexao(url)}) > 0)
-        return nucleo::falha(nucleo::Erro(
-            "o servidor não respondeu; a configuração foi salva: confira o endereço e a rede e rode "
-            "\"connector-tavrino configurar\" de novo"));
-    saida << "Servidor respondeu: configuração concluída. Para conferir o leitor, rode "
-             "\"connector-tavrino diagnosticar\".\n";
-    return {};
+    return avisarEConferir(saida, avisarServico, url, proxyGuardado(caminho));
 }
 
 AvisoAoServico avisoPelaAPILocal() {

@@ -28,7 +28,7 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
     // The token as stored, untrimmed; the URL stored again is the file's, not the resolved one.
     std::string token = lida.token;
     if (token.empty()) {
-        token = vincular(ctx, *url, *painel, opcoes.esperaMin, opcoes.esperaMax, opcoes.tempos);
+        token = vincular(ctx, *url, *painel, opcoes.esperaMin, opcoes.esperaMax, opcoes.tempos, lida.proxy);
         if (token.empty()) return true;
         if (auto salvo = salvarConfigPosto(caminho, lida.url, token); !salvo) {
             nucleo::logar("não foi possível salvar o vínculo: %v", salvo.error());
@@ -39,8 +39,8 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
     }
     Capturador capturar = opcoes.capturar;
     if (!capturar) capturar = [leitor = lida.leitor] { return capturarPNGDoLeitor(Foco::servico, leitor); };
-    Agente agente(*url, token, std::move(capturar), opcoes.esperaMin, opcoes.esperaMax, painel,
-                  opcoes.tempos);
+    Agente agente(*url, token, std::move(capturar), opcoes.esperaMin, opcoes.esperaMax, painel, opcoes.tempos,
+                  lida.proxy);
     painel->mudar("conectando", "abrindo conexão");
     const nucleo::Status rodou = agente.rodar(ctx);
     if (rodou) return true;
