@@ -340,9 +340,13 @@ std::int32_t CHAMADA_WINBIO cancelarSessao(std::uint32_t sessao) {
         it->second.cancelada = true;
         if (it->second.captura != nullptr) captura = G_CANCELLABLE(g_object_ref(it->second.captura));
     }
+    // Cancelled on libfprint's own thread: the device reacts to the cancellation in the thread that
+    // cancels, and its sources may only be touched from the thread that runs its main context.
     if (captura != nullptr) {
-        g_cancellable_cancel(captura);
-        g_object_unref(captura);
+        LinhaFprint::unica().postar([captura] {
+            g_cancellable_cancel(captura);
+            g_object_unref(captura);
+        });
     }
     return 0;
 }
