@@ -10,7 +10,7 @@ import pathlib
 import re
 import sys
 
-MODULOS = ("nucleo", "hub", "motor", "plataforma", "agente")
+MODULOS = ("nucleo", "hub", "motor", "plataforma", "rede", "agente")
 PRODUTO = "agente/produto.hpp"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 PERMITIDOS = re.compile(r"^May include: (.*)$", re.MULTILINE)
