@@ -7,6 +7,50 @@ else()
 endif()
 include(GoogleTest)
 
+# Test files compiled in batches of eight: each batch pays GoogleTest's headers and instantiations once
+# instead of once per file. The batch files are written here rather than by CMake's unity build, whose
+# files name each source by its absolute path, so that a clone in another folder compiled a different
+# text and missed the compiler cache; these name each source relative to the batch file, the same in
+# every clone. A source with compile settings of its own (definitions, options, include folders set on
+# the file) or made by the build is compiled alone. Such settings come after vestrio_teste in a folder's
+# CMakeLists, so the batches are made when the folder's CMakeLists ends.
+function(_vestrio_teste_em_lotes nome)
+  set(_lote "")
+  set(_numero 0)
+  set(_tamanho 0)
+  set(_sozinhas "")
+  set(_lotes "")
+  foreach(_fonte IN LISTS ARGN)
+    get_filename_component(_caminho ${_fonte} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set(_propria OFF)
+    foreach(_propriedade COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES GENERATED)
+      get_source_file_property(_valor ${_fonte} ${_propriedade})
+      if(_valor)
+        set(_propria ON)
+      endif()
+    endforeach()
+    if(_propria OR NOT _caminho MATCHES "\\.cpp$")
+      list(APPEND _sozinhas ${_fonte})
+      continue()
+    endif()
+    file(RELATIVE_PATH _relativo ${CMAKE_CURRENT_BINARY_DIR}/${nome}_lotes ${_caminho})
+    string(APPEND _lote "#include \"${_relativo}\"\n")
+    math(EXPR _tamanho "${_tamanho} + 1")
+    if(_tamanho EQUAL 8)
+      file(CONFIGURE OUTPUT ${nome}_lotes/lote_${_numero}.cpp CONTENT "${_lote}" @ONLY)
+      list(APPEND _lotes ${CMAKE_CURRENT_BINARY_DIR}/${nome}_lotes/lote_${_numero}.cpp)
+      math(EXPR _numero "${_numero} + 1")
+      set(_lote "")
+      set(_tamanho 0)
+    endif()
+  endforeach()
+  if(_tamanho GREATER 0)
+    file(CONFIGURE OUTPUT ${nome}_lotes/lote_${_numero}.cpp CONTENT "${_lote}" @ONLY)
+    list(APPEND _lotes ${CMAKE_CURRENT_BINARY_DIR}/${nome}_lotes/lote_${_numero}.cpp)
+  endif()
+  target_sources(${nome} PRIVATE ${_lotes} ${_sozinhas})
+endfunction()
+
 # A test executable whose cases CTest lists when the tests run (under the emulator when cross-built).
 # PROPRIEDADES: further CTest properties of every case (e.g. FIXTURES_REQUIRED). INDEPENDENTE: its cases
 # touch nothing the Wine prefix shares (only temporary folders, loopback ports of their own, this
@@ -16,12 +60,15 @@ function(vestrio_teste nome)
   if(VESTRIO_TRAVA_PREFIXO AND NOT T_INDEPENDENTE)
     list(APPEND T_PROPRIEDADES RESOURCE_LOCK ${VESTRIO_TRAVA_PREFIXO})
   endif()
-  add_executable(${nome} ${T_FONTES})
+  add_executable(${nome})
+  set(_fontes "")
+  foreach(_fonte IN LISTS T_FONTES)
+    string(APPEND _fontes " [[${_fonte}]]")
+  endforeach()
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _vestrio_teste_em_lotes [[${nome}]]${_fontes})")
   vestrio_avisos(${nome})
-  # Test files compiled in batches: each pays GoogleTest's headers and instantiations once per batch
-  # instead of once per file. Fixtures in anonymous namespaces are fine in a batch; GCC's warning about
-  # them assumes the included file is a header.
-  set_target_properties(${nome} PROPERTIES UNITY_BUILD ON)
+  # Fixtures in anonymous namespaces are fine in a batch; GCC's warning about them assumes the included
+  # file is a header.
   target_compile_options(${nome} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${nome} PRIVATE ${T_BIBLIOTECAS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120

@@ -43,20 +43,21 @@ etapa() {
   registrar "$nome" $((SECONDS - inicio)) "$estado"
 }
 
-# A build started in the background, beside the tests of the build before it (which leave a core idle
-# for minutes while their longest test runs). It gets the least CPU priority, so the tests beside it keep
-# their pace, and a process group of its own, ended with it if the run stops first; its output is kept
-# in build/etapas and shown when `aguardar` collects it.
+# A stage started in the background beside the stages that follow, its output kept in build/etapas and
+# shown when `aguardar` collects it; a process group of its own, ended with it if the run stops first.
+# A build runs beside the tests of the build before it (which leave a core idle for minutes while their
+# longest test runs) with the least CPU priority, so the tests beside it keep their pace; a test stage
+# (`etapa_ao_lado`) keeps the normal priority, since its own waits and deadlines must keep theirs.
 declare -A pid_em_fundo=() arquivo_em_fundo=()
-etapa_em_fundo() {
-  local nome=$1
-  shift
+_em_fundo() {
+  local prioridade=$1 nome=$2
+  shift 2
   mkdir -p build/etapas
   local arquivo="build/etapas/${#arquivo_em_fundo[@]}"
   arquivo_em_fundo[$nome]=$arquivo
   set -m
   (
-    renice -n 19 -p "$BASHPID" >/dev/null
+    renice -n "$prioridade" -p "$BASHPID" >/dev/null
     inicio=$SECONDS
     estado=0
     "$@" >"$arquivo.txt" 2>&1 || estado=$?
@@ -66,6 +67,8 @@ etapa_em_fundo() {
   pid_em_fundo[$nome]=$!
   set +m
 }
+etapa_em_fundo() { _em_fundo 19 "$@"; }
+etapa_ao_lado() { _em_fundo 0 "$@"; }
 
 aguardar() {
   local nome=$1 estado=0
@@ -95,15 +98,23 @@ alvos_tsan=(testes_agente testes_ligacao testes_api_local testes_plataforma test
 alvos_fuzz=(bir mensagem arquivo_posto opcoes pedido_http manipuladores_http)
 alvos_fuzz=("${alvos_fuzz[@]/#/fuzz_}")
 
-etapa "Linux: compilação" compilar linux
+# Two test runs share the Linux build folder (the soak beside the rest): CTest writes the lists of each
+# program's cases on its first run there, so they are written once here, before either run starts.
+compilar_linux() { compilar linux && ctest --preset linux -N >/dev/null; }
+etapa "Linux: compilação" compilar_linux
+# The soak (a thousand captures through the real service) waits on the reader and the server far more
+# than it computes: it runs beside the other Linux tests and the ASan stages instead of holding one of
+# the Linux tests' two lanes for its whole length.
+etapa_ao_lado "Linux: teste de resistência" ctest --preset linux -L resistencia
 etapa_em_fundo "ASan+UBSan: compilação" compilar linux-asan
-etapa "Linux: testes" ctest --preset linux
+etapa "Linux: testes" ctest --preset linux -LE resistencia
 aguardar "ASan+UBSan: compilação"
 
 etapa_em_fundo "TSan: compilação" compilar linux-tsan --target "${alvos_tsan[@]}"
 etapa_em_fundo "Fuzzing: compilação" compilar fuzz --target "${alvos_fuzz[@]}"
 etapa_em_fundo "Windows (mingw-w64): compilação" compilar windows
 etapa "ASan+UBSan: testes" ctest --preset linux-asan
+aguardar "Linux: teste de resistência"
 
 aguardar "TSan: compilação"
 etapa "TSan: testes de concorrência" ctest --preset linux-tsan
