@@ -78,6 +78,15 @@ bool soDigitos(const std::string& s) {
 
 }  // namespace
 
+std::optional<TabelaLibfprint::IdUSB> idUSBDaInstancia(std::string_view instancia) {
+    if (instancia.size() < 21 || !instancia.starts_with("USB\\VID_") || instancia.substr(12, 5) != "&PID_")
+        return std::nullopt;
+    const auto fornecedor = hex16(instancia.substr(8, 4));
+    const auto produto = hex16(instancia.substr(17, 4));
+    if (!fornecedor || !produto) return std::nullopt;
+    return TabelaLibfprint::IdUSB{*fornecedor, *produto};
+}
+
 bool TabelaLibfprint::suporta(std::uint16_t fornecedor, std::uint16_t produto) const {
     return !driverDe(fornecedor, produto).empty();
 }

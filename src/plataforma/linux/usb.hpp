@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ inline constexpr const char* kTabelasLibfprint[] = {"/usr/lib/udev/hwdb.d/60-aut
 
 // The first database of kTabelasLibfprint that exists; an empty table when there is none.
 TabelaLibfprint tabelaLibfprintInstalada();
+
+// The vendor and product of a record's instance path, USB\VID_xxxx&PID_yyyy\..., as listarDispositivosUSB
+// writes it; none for any other path.
+std::optional<TabelaLibfprint::IdUSB> idUSBDaInstancia(std::string_view instancia);
 
 struct DispositivoUSB {
     DispositivoPnP pnp;

@@ -128,6 +128,22 @@ TEST(ListarDispositivosUSB, LeitorConhecidoSemSuporte) {
     EXPECT_TRUE(plataforma::ocupantesDosLeitores(usb, proc).empty());
 }
 
+TEST(IdUSBDaInstancia, SoOCaminhoDosRegistrosUSB) {
+    using Id = plataforma::TabelaLibfprint::IdUSB;
+    const std::pair<const char*, std::optional<Id>> casos[] = {
+        {"USB\\VID_05BA&PID_000A\\1-2", Id{0x05BA, 0x000A}},
+        {"USB\\VID_1D6B&PID_0002\\0000:00:14.0", Id{0x1D6B, 0x0002}},
+        {"USB\\VID_05BA&PID_000A", Id{0x05BA, 0x000A}},
+        {"USB\\VID_05BA&PID_00", std::nullopt},
+        {"USB\\VID_05BA&PIX_000A\\1", std::nullopt},
+        {"USB\\VID_ZZZZ&PID_000A\\1", std::nullopt},
+        {"LIBFPRINT\\virtual_image\\0", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [instancia, id] : casos)
+        EXPECT_EQ(plataforma::idUSBDaInstancia(instancia), id) << instancia;
+}
+
 TEST(ListarDispositivosUSB, PastaAusenteNaoTemDispositivos) {
     apoio::PastaTemporaria pasta;
     EXPECT_TRUE(plataforma::listarDispositivosUSB(pasta.caminho() / "nada", "/dev", {}).empty());

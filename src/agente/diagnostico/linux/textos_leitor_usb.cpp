@@ -3,8 +3,6 @@
 // install by hand: a reader is either in the installed libfprint or not.
 #include "agente/diagnostico/textos_leitor_usb.hpp"
 
-#include <charconv>
-
 #include "agente/diagnostico/linux/suporte_libfprint.hpp"
 #include "nucleo/formatacao.hpp"
 
@@ -14,23 +12,6 @@ namespace {
 // The reader recommended where the installed libfprint drives it.
 constexpr std::uint16_t kFornecedorIndicado = 0x05BA, kProdutoIndicado = 0x000A;
 constexpr const char* kLeitorIndicado = "DigitalPersona U.are.U 4500";
-
-std::optional<std::uint16_t> hex16(std::string_view s) {
-    std::uint16_t v = 0;
-    const auto [fim, erro] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-    if (erro != std::errc() || fim != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
-// The vendor and product of an instance path USB\VID_xxxx&PID_yyyy\..., as the Linux listing writes it.
-std::optional<plataforma::TabelaLibfprint::IdUSB> idUSB(std::string_view instancia) {
-    if (instancia.size() < 21 || instancia.substr(0, 8) != "USB\\VID_" || instancia.substr(12, 5) != "&PID_")
-        return std::nullopt;
-    const auto fornecedor = hex16(instancia.substr(8, 4));
-    const auto produto = hex16(instancia.substr(17, 4));
-    if (!fornecedor || !produto) return std::nullopt;
-    return plataforma::TabelaLibfprint::IdUSB{*fornecedor, *produto};
-}
 
 std::string textoId(std::uint16_t fornecedor, std::uint16_t produto) {
     return nucleo::formatar("%04x:%04x", fornecedor, produto);
@@ -55,7 +36,7 @@ std::string leitorSuportado(const plataforma::TabelaLibfprint& tabela) {
 std::string textoLeitorPronto(const plataforma::DispositivoPnP& d, const std::string& nome,
                               const plataforma::TabelaLibfprint& tabela) {
     std::string driver;
-    if (const auto id = idUSB(d.ID)) {
+    if (const auto id = plataforma::idUSBDaInstancia(d.ID)) {
         driver = tabela.driverDe(id->first, id->second);
     } else if (d.ID.starts_with("LIBFPRINT\\")) {
         const std::string_view resto = std::string_view(d.ID).substr(10);
@@ -68,7 +49,7 @@ std::string textoLeitorPronto(const plataforma::DispositivoPnP& d, const std::st
 Verificacao problemaDoLeitor(const plataforma::DispositivoPnP& d, const std::string& nome,
                              const std::optional<FabricanteLeitor>& fabricante,
                              const plataforma::TabelaLibfprint& tabela) {
-    const auto id = idUSB(d.ID);
+    const auto id = plataforma::idUSBDaInstancia(d.ID);
     const std::string usb = id ? " (USB " + textoId(id->first, id->second) + ")" : "";
     if (d.CodigoErro == 22)
         return falhou(
