@@ -7,6 +7,7 @@
 #include "nucleo/contexto.hpp"
 #include "nucleo/formatacao.hpp"
 #include "plataforma/rede.hpp"
+#include "plataforma/textos_sistema.hpp"
 
 namespace {
 
@@ -21,10 +22,10 @@ TEST(ExplicarErroConexao, RegrasEmOrdem) {
         "o servidor em wss://servidor:8443/agente não respondeu (porta fechada): confira a URL e a porta; o "
         "servidor "
         "de biometria pode estar fora do ar";
-    const std::string certificado =
-        "o certificado HTTPS do servidor não foi aceito: confira a data e a hora do Windows e se a URL é a "
-        "do Tavrino "
-        "(wss://)";
+    // The clock is the system's (Windows pins its words in tls_windows_test, Linux in the report's test).
+    const std::string certificado = std::string("o certificado HTTPS do servidor não foi aceito: confira ") +
+                                    plataforma::textosSistema().relogio +
+                                    " e se a URL é a do Tavrino (wss://)";
     const std::string caminho =
         "o servidor em wss://servidor:8443/agente respondeu, mas não é o de biometria (caminho errado): use "
         "a URL "

@@ -10,6 +10,7 @@
 
 #include "../apoio/ambiente.hpp"
 #include "agente/config/configuracao.hpp"
+#include "agente/diagnostico/servico_biometria.hpp"
 #include "agente/posto/agente.hpp"
 #include "log_teste.hpp"
 #include "plataforma/arquivos.hpp"
@@ -37,7 +38,7 @@ class Conectar : public ::testing::Test {
     void conferirVerificacoesDoLeitor() {
         const std::string s = saida.str();
         for (const char* nome :
-             {"Serviço de Biometria do Windows", "Leitor USB e driver",
+             {agente::nomeVerificacaoServicoBiometria, "Leitor USB e driver",
               "Leitor visto pelo Windows Biometric Framework", "Imagem pura do dedo liberada"})
             EXPECT_NE(s.find(nome), std::string::npos) << nome;
         const bool falhou = s.find("[FALHA]") != std::string::npos;

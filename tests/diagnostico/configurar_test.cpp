@@ -12,6 +12,7 @@
 #include "hub/url.hpp"
 #include "plataforma/arquivos.hpp"
 #include "servidor_ws.hpp"
+#include "textos_esperados.hpp"
 #include "wbf_falso.hpp"
 
 using teste::ServidorWS;
@@ -208,7 +209,7 @@ TEST_F(Configurar, FalhaAoSalvar) {
     ASSERT_FALSE(r.has_value());
     const std::string inicio = "salvar " + plataforma::textoCaminho(agente::caminhoConfigPosto()) + ": ";
     EXPECT_EQ(r.error().mensagem().substr(0, inicio.size()), inicio) << r.error().mensagem();
-    EXPECT_TRUE(r.error().mensagem().ends_with(" (rode como Administrador)")) << r.error().mensagem();
+    EXPECT_TRUE(r.error().mensagem().ends_with(esperado::kRodeComo)) << r.error().mensagem();
     EXPECT_EQ(saida.str(), "");
 }
 

@@ -9,6 +9,7 @@
 #include "agente/ligacao/explicacao.hpp"
 #include "hub/url.hpp"
 #include "servidor_ws.hpp"
+#include "textos_esperados.hpp"
 
 using namespace std::chrono_literals;
 using teste::ServidorWS;
@@ -36,17 +37,17 @@ TEST(VerificarAdministrador, ElevadoOuNao) {
     apoio::ProcessoFalso processo;
     processo.administrador = true;
     const auto sim = agente::verificarAdministrador(processo);
-    EXPECT_EQ(sim.Nome, "Permissão de Administrador");
+    EXPECT_EQ(sim.Nome, esperado::kNomeAdministrador);
     EXPECT_TRUE(sim.OK);
-    EXPECT_EQ(sim.Detalhe, "conector rodando como Administrador");
+    EXPECT_EQ(sim.Detalhe, esperado::kComAdministrador);
     EXPECT_EQ(sim.Solucao, "");
 
     processo.administrador = false;
     const auto nao = agente::verificarAdministrador(processo);
+    EXPECT_EQ(nao.Nome, esperado::kNomeAdministrador);
     EXPECT_FALSE(nao.OK);
-    EXPECT_EQ(nao.Detalhe, "conector rodando sem Administrador");
-    EXPECT_EQ(nao.Solucao,
-              "botão direito no PowerShell (ou no atalho do conector) > Executar como administrador");
+    EXPECT_EQ(nao.Detalhe, esperado::kSemAdministrador);
+    EXPECT_EQ(nao.Solucao, esperado::kElevar);
 }
 
 TEST(VerificarConfiguracao, Tabela) {

@@ -4,6 +4,7 @@
 #include "hub/url.hpp"
 #include "nucleo/formatacao.hpp"
 #include "nucleo/texto.hpp"
+#include "plataforma/textos_sistema.hpp"
 #include "rede/escolha_proxy.hpp"
 
 namespace agente {
@@ -22,10 +23,10 @@ std::string textoDoProxy(const std::string& url, std::string_view proxyDoPosto) 
 }  // namespace
 
 Verificacao verificarAdministrador(plataforma::Processo& processo) {
-    const char* nome = "Permissão de Administrador";
-    if (processo.elevado()) return passou(nome, "conector rodando como Administrador");
-    return falhou(nome, "conector rodando sem Administrador",
-                  "botão direito no PowerShell (ou no atalho do conector) > Executar como administrador");
+    const plataforma::TextosSistema& textos = plataforma::textosSistema();
+    const std::string nome = std::string("Permissão de ") + textos.administrador;
+    if (processo.elevado()) return passou(nome, std::string("conector rodando como ") + textos.administrador);
+    return falhou(nome, std::string("conector rodando sem ") + textos.administrador, textos.elevar);
 }
 
 Verificacao verificarEnderecoServidor(const std::string& url) {

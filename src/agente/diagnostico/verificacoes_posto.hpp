@@ -11,7 +11,7 @@
 
 namespace agente {
 
-// A failed elevation query counts as not elevated.
+// A failed elevation query counts as not elevated; the rights are named in the system's words.
 Verificacao verificarAdministrador(plataforma::Processo& processo = plataforma::processoAtual());
 
 // A usable server address: given, and ws or wss.

@@ -5,6 +5,7 @@
 #include "nucleo/contexto.hpp"
 #include "nucleo/formatacao.hpp"
 #include "plataforma/rede.hpp"
+#include "plataforma/textos_sistema.hpp"
 
 namespace agente {
 namespace {
@@ -69,9 +70,9 @@ std::string explicarErroConexao(const nucleo::Erro& erro, std::string_view urlDi
     if (const auto* recusado = erro.procurar<plataforma::CertificadoRecusado>())
         return explicarCertificado(*recusado, url);
     if (contem(texto, "certificate") || contem(texto, "x509"))
-        return "o certificado HTTPS do servidor não foi aceito: confira a data e a hora do Windows e se a "
-               "URL é a "
-               "do Tavrino (wss://)";
+        return nucleo::formatar(
+            "o certificado HTTPS do servidor não foi aceito: confira %s e se a URL é a do Tavrino (wss://)",
+            plataforma::textosSistema().relogio);
     if (contem(texto, "status code 101"))
         return nucleo::formatar(
             "o servidor em %s respondeu, mas não é o de biometria (caminho errado): use a URL exata "

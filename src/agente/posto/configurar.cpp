@@ -11,6 +11,7 @@
 #include "nucleo/texto.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/terminal.hpp"
+#include "plataforma/textos_sistema.hpp"
 #include "rede/endereco_proxy.hpp"
 
 namespace agente {
@@ -42,15 +43,15 @@ nucleo::Status falhaDe(const Verificacao& v) {
 nucleo::Status salvar(const std::filesystem::path& caminho, const std::string& url,
                       const std::string& token) {
     if (auto r = salvarConfigPosto(caminho, url, token); !r)
-        return nucleo::falha(nucleo::erroF("salvar %s: %w (rode como Administrador)",
-                                           plataforma::textoCaminho(caminho), r.error()));
+        return nucleo::falha(nucleo::erroF("salvar %s: %w (rode como %s)", plataforma::textoCaminho(caminho),
+                                           r.error(), plataforma::textosSistema().administrador));
     return {};
 }
 
 nucleo::Status salvarProxy(const std::filesystem::path& caminho, const std::string& proxy) {
     if (auto r = salvarProxyPosto(caminho, proxy); !r)
-        return nucleo::falha(nucleo::erroF("salvar %s: %w (rode como Administrador)",
-                                           plataforma::textoCaminho(caminho), r.error()));
+        return nucleo::falha(nucleo::erroF("salvar %s: %w (rode como %s)", plataforma::textoCaminho(caminho),
+                                           r.error(), plataforma::textosSistema().administrador));
     return {};
 }
 

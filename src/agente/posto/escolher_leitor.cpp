@@ -6,6 +6,7 @@
 #include "agente/config/configuracao.hpp"
 #include "nucleo/formatacao.hpp"
 #include "plataforma/arquivos.hpp"
+#include "plataforma/textos_sistema.hpp"
 
 namespace agente {
 namespace {
@@ -36,8 +37,8 @@ nucleo::Status escolherLeitor(const std::string& numero, std::ostream& saida,
 
     const auto caminho = caminhoConfigPosto();
     if (auto r = salvarLeitorDoPosto(caminho, *identidade); !r)
-        return nucleo::falha(nucleo::erroF("salvar %s: %w (rode como Administrador)",
-                                           plataforma::textoCaminho(caminho), r.error()));
+        return nucleo::falha(nucleo::erroF("salvar %s: %w (rode como %s)", plataforma::textoCaminho(caminho),
+                                           r.error(), plataforma::textosSistema().administrador));
     if (identidade->empty())
         saida << "O posto vai ler do primeiro leitor que receber um dedo, qualquer que seja.\n";
     else

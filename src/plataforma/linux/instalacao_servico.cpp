@@ -58,8 +58,7 @@ nucleo::Status systemdEmExecucao() {
 
 nucleo::Status instalarServico(const DefinicaoServico& d, const std::filesystem::path& exe) {
     if (auto r = systemdEmExecucao(); !r) {
-        return nucleo::falha(
-            nucleo::erroF("abrir o gerenciador de serviços (rode como Administrador): %w", r.error()));
+        return nucleo::falha(nucleo::erroF("abrir o gerenciador de serviços (systemd): %w", r.error()));
     }
     const std::filesystem::path unidade = caminhoUnidade(d);
     {

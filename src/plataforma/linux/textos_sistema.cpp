@@ -13,6 +13,8 @@ const TextosSistema& textosSistema() {
         .comoElevar =
             "Como resolver: rode o mesmo comando com sudo na frente (por exemplo: sudo vestrio "
             "diagnosticar).",
+        .elevar = "rode o comando com sudo na frente (por exemplo: sudo vestrio diagnosticar)",
+        .relogio = "a data e a hora do sistema",
     };
     return textos;
 }

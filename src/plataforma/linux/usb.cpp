@@ -55,10 +55,12 @@ std::optional<DispositivoUSB> dispositivoUSB(const fs::path& pasta, const fs::pa
     DispositivoUSB d;
     d.pnp.ID = nucleo::formatar("USB\\VID_%04X&PID_%04X\\%s", *fornecedor, *produto, serie);
     d.pnp.Nome = atributo(pasta, "product");
-    d.pnp.Classe = tabela.suporta(*fornecedor, *produto) ? "Biometric" : driverDasInterfaces(pasta);
+    const bool suportado = tabela.suporta(*fornecedor, *produto);
+    const bool semSuporte = !suportado && tabela.semSuporte.contains({*fornecedor, *produto});
+    d.pnp.Classe = suportado || semSuporte ? "Biometric" : driverDasInterfaces(pasta);
     if (atributo(pasta, "authorized") == "0") {
         d.pnp.CodigoErro = 22;
-    } else if (d.pnp.Classe.empty()) {
+    } else if (semSuporte || d.pnp.Classe.empty()) {
         d.pnp.CodigoErro = 28;
     }
     const std::string barramento = atributo(pasta, "busnum");
@@ -76,38 +78,72 @@ bool soDigitos(const std::string& s) {
 
 }  // namespace
 
+std::optional<TabelaLibfprint::IdUSB> idUSBDaInstancia(std::string_view instancia) {
+    if (instancia.size() < 21 || !instancia.starts_with("USB\\VID_") || instancia.substr(12, 5) != "&PID_")
+        return std::nullopt;
+    const auto fornecedor = hex16(instancia.substr(8, 4));
+    const auto produto = hex16(instancia.substr(17, 4));
+    if (!fornecedor || !produto) return std::nullopt;
+    return TabelaLibfprint::IdUSB{*fornecedor, *produto};
+}
+
 bool TabelaLibfprint::suporta(std::uint16_t fornecedor, std::uint16_t produto) const {
-    return std::any_of(porDriver.begin(), porDriver.end(), [&](const auto& d) {
-        return d.second.contains({fornecedor, produto});
-    });
+    return !driverDe(fornecedor, produto).empty();
+}
+
+std::string TabelaLibfprint::driverDe(std::uint16_t fornecedor, std::uint16_t produto) const {
+    for (const auto& [driver, ids] : porDriver)
+        if (ids.contains({fornecedor, produto})) return driver;
+    return {};
+}
+
+std::set<std::uint16_t> TabelaLibfprint::produtosDe(std::uint16_t fornecedor) const {
+    std::set<std::uint16_t> r;
+    for (const auto& [driver, ids] : porDriver)
+        for (const auto& [v, p] : ids)
+            if (v == fornecedor) r.insert(p);
+    return r;
 }
 
 TabelaLibfprint lerTabelaLibfprint(std::string_view hwdb) {
     constexpr std::string_view cabecalho = "# Supported by libfprint driver ";
+    constexpr std::string_view semSuporte = "# Known unsupported devices";
     TabelaLibfprint t;
-    std::string driver;  // empty outside a driver's list
+    std::string driver;            // empty outside a driver's list
+    bool listaSemSuporte = false;  // inside the list of readers no driver claims
     while (!hwdb.empty()) {
         const size_t fim = hwdb.find('\n');
         const std::string_view linha = hwdb.substr(0, fim);
         hwdb = fim == std::string_view::npos ? std::string_view() : hwdb.substr(fim + 1);
         if (linha.starts_with(cabecalho)) {
             driver = nucleo::aparar(linha.substr(cabecalho.size()));
+            listaSemSuporte = false;
             t.porDriver[driver];
         } else if (linha.starts_with("#")) {
             driver.clear();
-        } else if (linha.starts_with("usb:v") && linha.size() >= 15 && linha[9] == 'p' && !driver.empty()) {
+            listaSemSuporte = nucleo::aparar(linha) == semSuporte;
+        } else if (linha.starts_with("usb:v") && linha.size() >= 15 && linha[9] == 'p') {
             const auto fornecedor = hex16(linha.substr(5, 4));
             const auto produto = hex16(linha.substr(10, 4));
-            if (fornecedor && produto) t.porDriver[driver].insert({*fornecedor, *produto});
+            if (!fornecedor || !produto) continue;
+            if (!driver.empty()) {
+                t.porDriver[driver].insert({*fornecedor, *produto});
+            } else if (listaSemSuporte) {
+                t.semSuporte.insert({*fornecedor, *produto});
+            }
         }
     }
     return t;
 }
 
 TabelaLibfprint tabelaLibfprintInstalada() {
-    std::ifstream f("/lib/udev/hwdb.d/60-autosuspend-libfprint-2.hwdb", std::ios::binary);
-    return lerTabelaLibfprint(
-        std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()));
+    for (const char* caminho : kTabelasLibfprint) {
+        std::ifstream f(caminho, std::ios::binary);
+        if (f)
+            return lerTabelaLibfprint(
+                std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()));
+    }
+    return {};
 }
 
 std::vector<DispositivoUSB> listarDispositivosUSB(const fs::path& pastaSys, const fs::path& pastaDev,
@@ -128,7 +164,7 @@ std::vector<OcupanteLeitor> ocupantesDosLeitores(const std::vector<DispositivoUS
                                                  const fs::path& pastaProc) {
     std::vector<const DispositivoUSB*> leitores;
     for (const DispositivoUSB& d : dispositivos)
-        if (d.pnp.Classe == "Biometric" && !d.no.empty()) leitores.push_back(&d);
+        if (d.pnp.Classe == "Biometric" && d.pnp.CodigoErro == 0 && !d.no.empty()) leitores.push_back(&d);
     std::vector<OcupanteLeitor> r;
     if (leitores.empty()) return r;
 

@@ -12,6 +12,8 @@ const TextosSistema& textosSistema() {
         .comoElevar =
             "Como resolver: botão direito no PowerShell > Executar como administrador, e rode o comando "
             "de novo.",
+        .elevar = "botão direito no PowerShell (ou no atalho do conector) > Executar como administrador",
+        .relogio = "a data e a hora do Windows",
     };
     return textos;
 }

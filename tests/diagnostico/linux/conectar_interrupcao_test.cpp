@@ -31,6 +31,5 @@ TEST(ConectarInterrompido, EncerraSemErro) {
     ASSERT_EQ(execucao.wait_for(10s), std::future_status::ready);
     const auto r = execucao.get();
     EXPECT_TRUE(r.has_value()) << r.error().mensagem();
-    EXPECT_NE(saida.str().find("[ OK  ] Serviço de Biometria do Windows\n"), std::string::npos)
-        << saida.str();
+    EXPECT_NE(saida.str().find("[ OK  ] Leitor livre para o libfprint\n"), std::string::npos) << saida.str();
 }

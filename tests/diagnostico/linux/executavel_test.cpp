@@ -42,9 +42,10 @@ std::string falha(const std::string& nome, const std::string& detalhe, const std
 
 // The reader checks as they pass with the virtual device alone on the system.
 const std::string kLeitorPronto =
-    ok("Serviço de Biometria do Windows",
-       "libfprint acessa o leitor direto; nenhum outro programa está usando o leitor") +
-    ok("Leitor USB e driver", "Virtual image device for debugging com driver WBF") +
+    ok("Leitor livre para o libfprint",
+       "o libfprint abre o leitor direto, sem serviço do sistema; nenhum outro programa (nem o fprintd) está "
+       "com o leitor aberto") +
+    ok("Leitor USB e driver", "Virtual image device for debugging, com o driver virtual_image do libfprint") +
     ok("Leitor visto pelo Windows Biometric Framework", "#1 libfprint virtual_image") +
     ok("Imagem pura do dedo liberada", "sessão de captura crua aberta");
 
@@ -71,7 +72,8 @@ const teste::MudancasAmbiente kSoOArquivo{{"BIOMETRIA_SERVIDOR_URL", std::nullop
                                           {"BIOMETRIA_POSTO_TOKEN", std::nullopt}};
 
 std::string relatorioDiagnostico(const std::string& configuracao, const std::string& conexao) {
-    return kCabecalho + "\n" + ok("Permissão de Administrador", "conector rodando como Administrador") +
+    return kCabecalho + "\n" +
+           ok("Permissão de root (administrador)", "conector rodando como root (administrador)") +
            kLeitorPronto + configuracao + conexao;
 }
 
@@ -135,12 +137,16 @@ TEST_F(ComLeitorEServidor, DiagnosticarComProblemas) {
         {"sem leitor",
          {"diagnosticar", "-leitura"},
          {{"FP_VIRTUAL_IMAGE", std::nullopt}},
-         kCabecalho + "\n" + ok("Permissão de Administrador", "conector rodando como Administrador") +
-             ok("Serviço de Biometria do Windows",
-                "libfprint acessa o leitor direto; nenhum outro programa está usando o leitor") +
+         kCabecalho + "\n" +
+             ok("Permissão de root (administrador)", "conector rodando como root (administrador)") +
+             ok("Leitor livre para o libfprint",
+                "o libfprint abre o leitor direto, sem serviço do sistema; nenhum outro programa (nem o "
+                "fprintd) está com o leitor aberto") +
              falha("Leitor USB e driver", "Nenhum leitor de digital conectado",
-                   "plugue o leitor numa porta USB (de preferência direto no PC, sem hub) e espere o Windows "
-                   "reconhecer") +
+                   "plugue o leitor numa porta USB (de preferência direto no PC, sem hub) e rode de novo; se "
+                   "ele já está plugado e aparece em \"lsusb\", o libfprint instalado não o conhece: confira "
+                   "se o modelo está na lista do libfprint "
+                   "(https://fprint.freedesktop.org/supported-devices.html)") +
              falha("Leitor visto pelo Windows Biometric Framework", "o WBF não enxerga nenhum leitor",
                    "confira o item \"Leitor USB e driver\"; se ele está ok, desplugue e plugue o leitor e "
                    "reinicie o "

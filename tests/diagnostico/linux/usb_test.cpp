@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
+#include <set>
 
 #include "../../apoio/ambiente.hpp"
 #include "agente/diagnostico/leitor_usb.hpp"
 #include "agente/diagnostico/linux/leitores_livres.hpp"
+#include "sysfs_falso.hpp"
 
 namespace fs = std::filesystem;
 using plataforma::DispositivoPnP;
+using teste::dispositivo;
+using teste::escrever;
+using teste::interface;
 
 namespace {
 
@@ -34,35 +39,6 @@ const char* kHwdb =
     "usb:v1491p0088*\n"
     "usb:vZZZZp0001*\n"
     " ID_AUTOSUSPEND=1\n";
-
-void escrever(const fs::path& p, const std::string& conteudo) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << conteudo;
-}
-
-struct Atributos {
-    std::string nome, fornecedor, produto, descricao, serie, autorizado, barramento, endereco;
-};
-
-void dispositivo(const fs::path& sys, const Atributos& a) {
-    const fs::path d = sys / a.nome;
-    fs::create_directories(d);
-    const std::pair<const char*, const std::string*> arquivos[] = {
-        {"idVendor", &a.fornecedor}, {"idProduct", &a.produto},     {"product", &a.descricao},
-        {"serial", &a.serie},        {"authorized", &a.autorizado}, {"busnum", &a.barramento},
-        {"devnum", &a.endereco}};
-    for (const auto& [arquivo, valor] : arquivos)
-        if (!valor->empty()) escrever(d / arquivo, *valor + "\n");
-}
-
-// An interface of the device, with the kernel driver bound to it when `driver` is not empty.
-void interface(const fs::path& sys, const std::string& nome, const std::string& driver) {
-    const fs::path i = sys / nome.substr(0, nome.find(':')) / nome;
-    fs::create_directories(i);
-    escrever(i / "bInterfaceClass", "ff\n");
-    if (!driver.empty()) fs::create_symlink("../../../../bus/usb/drivers/" + driver, i / "driver");
-    fs::create_directories(sys / nome);  // the bus folder lists interfaces beside the devices
-}
 
 // A tree with a root hub, a DigitalPersona reader libfprint drives, a Futronic nothing drives, a
 // switched-off reader and a mouse.
@@ -93,10 +69,16 @@ TEST(TabelaLibfprint, LeSoOsDispositivosSuportados) {
     EXPECT_EQ(t.porDriver.at("elanmoc").size(), 1u);
     EXPECT_FALSE(t.suporta(0x1491, 0x0088)) << "listado entre os não suportados";
     EXPECT_FALSE(t.suporta(0x05BA, 0x000B));
+    EXPECT_EQ(t.semSuporte, (std::set<plataforma::TabelaLibfprint::IdUSB>{{0x1491, 0x0088}}));
+    EXPECT_EQ(t.driverDe(0x05BA, 0x000A), "uru4000");
+    EXPECT_EQ(t.driverDe(0x04F3, 0x0C7D), "elanmoc");
+    EXPECT_EQ(t.driverDe(0x1491, 0x0088), "");
+    EXPECT_EQ(t.produtosDe(0x05BA), (std::set<std::uint16_t>{0x000A}));
+    EXPECT_TRUE(t.produtosDe(0x1162).empty());
 }
 
 TEST(TabelaLibfprint, AInstaladaConheceOsLeitoresDaDigitalPersona) {
-    if (!fs::exists("/lib/udev/hwdb.d/60-autosuspend-libfprint-2.hwdb"))
+    if (std::ranges::none_of(plataforma::kTabelasLibfprint, [](const char* c) { return fs::exists(c); }))
         GTEST_SKIP() << "a libfprint deste sistema não instalou a tabela de dispositivos";
     EXPECT_TRUE(plataforma::tabelaLibfprintInstalada().suporta(0x05BA, 0x000A));
 }
@@ -127,13 +109,51 @@ TEST(ListarDispositivosUSB, RegistrosComoOsDoWindows) {
     }
 }
 
+// A reader libfprint lists as one it cannot drive is a biometric device without a driver, whatever the
+// kernel binds to it, and nobody's holding it matters.
+TEST(ListarDispositivosUSB, LeitorConhecidoSemSuporte) {
+    apoio::PastaTemporaria pasta;
+    const fs::path sys = pasta.caminho() / "sys";
+    const fs::path dev = pasta.caminho() / "dev";
+    dispositivo(sys, {"1-6", "1491", "0088", "Futronic FS88", "", "1", "1", "9"});
+    interface(sys, "1-6:1.0", "usbfs");
+    const auto usb = plataforma::listarDispositivosUSB(sys, dev, plataforma::lerTabelaLibfprint(kHwdb));
+    ASSERT_EQ(usb.size(), 1u);
+    EXPECT_EQ(usb[0].pnp.Classe, "Biometric");
+    EXPECT_EQ(usb[0].pnp.CodigoErro, 28);
+    const fs::path proc = pasta.caminho() / "proc";
+    escrever(proc / "40" / "comm", "ponto\n");
+    fs::create_directories(proc / "40" / "fd");
+    fs::create_symlink(dev / "bus/usb/001/009", proc / "40" / "fd" / "5");
+    EXPECT_TRUE(plataforma::ocupantesDosLeitores(usb, proc).empty());
+}
+
+TEST(IdUSBDaInstancia, SoOCaminhoDosRegistrosUSB) {
+    using Id = plataforma::TabelaLibfprint::IdUSB;
+    const std::pair<const char*, std::optional<Id>> casos[] = {
+        {"USB\\VID_05BA&PID_000A\\1-2", Id{0x05BA, 0x000A}},
+        {"USB\\VID_1D6B&PID_0002\\0000:00:14.0", Id{0x1D6B, 0x0002}},
+        {"USB\\VID_05BA&PID_000A", Id{0x05BA, 0x000A}},
+        {"USB\\VID_05BA&PID_00", std::nullopt},
+        {"USB\\VID_05BA&PIX_000A\\1", std::nullopt},
+        {"USB\\VID_ZZZZ&PID_000A\\1", std::nullopt},
+        {"LIBFPRINT\\virtual_image\\0", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [instancia, id] : casos)
+        EXPECT_EQ(plataforma::idUSBDaInstancia(instancia), id) << instancia;
+}
+
 TEST(ListarDispositivosUSB, PastaAusenteNaoTemDispositivos) {
     apoio::PastaTemporaria pasta;
     EXPECT_TRUE(plataforma::listarDispositivosUSB(pasta.caminho() / "nada", "/dev", {}).empty());
 }
 
-// The Linux records go through the same classification as the Windows ones.
+// The Linux records go through the same classification as the Windows ones, in libfprint's words (with
+// the table installed with libfprint, as the check reads it).
 TEST(ListarDispositivosUSB, ClassificacaoDosRegistros) {
+    if (!plataforma::tabelaLibfprintInstalada().suporta(0x05BA, 0x000A))
+        GTEST_SKIP() << "a libfprint deste sistema não instalou a tabela de dispositivos";
     apoio::PastaTemporaria pasta;
     const fs::path sys = pasta.caminho() / "sys";
     const auto tabela = plataforma::lerTabelaLibfprint(kHwdb);
@@ -145,18 +165,20 @@ TEST(ListarDispositivosUSB, ClassificacaoDosRegistros) {
     };
     dispositivo(sys, {"1-3", "1491", "0020", "", "FS80-123", "1", "1", "7"});
     EXPECT_EQ(classificar().Detalhe,
-              "USB\\VID_1491&PID_0020\\FS80-123 está plugado, mas sem driver instalado (código 28)");
+              "USB\\VID_1491&PID_0020\\FS80-123 está plugado, mas o libfprint instalado não tem driver para "
+              "ele (USB 1491:0020)");
     dispositivo(sys, {"1-5", "1162", "2200", "Hamster Pro 20", "", "1", "1", "8"});
     interface(sys, "1-5:1.0", "usbfs");
     EXPECT_EQ(
         classificar().Detalhe,
-        "Hamster Pro 20 está com o driver do SDK do fabricante (classe \"usbfs\"), não com o driver WBF");
+        "Hamster Pro 20 está plugado, mas o libfprint instalado não tem driver para ele (USB 1162:2200)");
     dispositivo(sys, {"2-1", "045e", "00bc", "Fingerprint Reader", "", "0", "2", "3"});
-    EXPECT_EQ(classificar().Detalhe, "Fingerprint Reader está desativado no Windows (código 22)");
+    EXPECT_EQ(classificar().Detalhe,
+              "Fingerprint Reader está plugado, mas desativado no sistema (USB 045e:00bc)");
     dispositivo(sys, {"1-2", "05ba", "000a", "U.are.U 4500 Fingerprint Reader", "", "1", "1", "4"});
     const auto v = classificar();
     EXPECT_TRUE(v.OK);
-    EXPECT_EQ(v.Detalhe, "U.are.U 4500 Fingerprint Reader com driver WBF");
+    EXPECT_EQ(v.Detalhe, "U.are.U 4500 Fingerprint Reader, com o driver uru4000 do libfprint");
 }
 
 TEST(OcupantesDosLeitores, ProcessosComONoDoLeitorAberto) {
@@ -187,19 +209,33 @@ TEST(OcupantesDosLeitores, ProcessosComONoDoLeitorAberto) {
     EXPECT_EQ(ocupantes[0].pid, 812);
 
     const auto v = agente::verificarLeitoresLivres(ocupantes);
-    EXPECT_EQ(v.Nome, "Serviço de Biometria do Windows");
+    EXPECT_EQ(v.Nome, "Leitor livre para o libfprint");
     EXPECT_FALSE(v.OK);
-    EXPECT_EQ(v.Detalhe,
-              "o leitor U.are.U 4500 Fingerprint Reader está em uso por outro programa: fprintd (pid 812)");
+    EXPECT_EQ(
+        v.Detalhe,
+        "o leitor U.are.U 4500 Fingerprint Reader está em uso pelo fprintd (pid 812), o serviço de login "
+        "por digital do Linux");
     EXPECT_EQ(v.Solucao,
-              "feche esse programa e rode de novo; se for o fprintd (login por digital do Linux), pare-o com "
-              "\"sudo "
-              "systemctl stop fprintd\"");
+              "pare-o com \"sudo systemctl stop fprintd\" e rode de novo; se ninguém entra neste computador "
+              "pela digital, \"sudo systemctl mask fprintd\" impede que ele volte a pegar o leitor (desfaça "
+              "com \"sudo systemctl unmask fprintd\")");
 }
 
-TEST(VerificarLeitoresLivres, SemOcupantesPassa) {
-    const auto v = agente::verificarLeitoresLivres({});
-    EXPECT_TRUE(v.OK);
-    EXPECT_FALSE(v.Aviso);
-    EXPECT_EQ(v.Detalhe, "libfprint acessa o leitor direto; nenhum outro programa está usando o leitor");
+TEST(VerificarLeitoresLivres, SemOcupantesOuComOutroPrograma) {
+    const auto livre = agente::verificarLeitoresLivres({});
+    EXPECT_EQ(livre.Nome, "Leitor livre para o libfprint");
+    EXPECT_TRUE(livre.OK);
+    EXPECT_FALSE(livre.Aviso);
+    EXPECT_EQ(livre.Detalhe,
+              "o libfprint abre o leitor direto, sem serviço do sistema; nenhum outro programa (nem o "
+              "fprintd) está com o leitor aberto");
+
+    // Only the first holder is named.
+    const auto ocupado =
+        agente::verificarLeitoresLivres({{"U.are.U 4500", "ponto", 4321}, {"X", "fprintd", 1}});
+    EXPECT_FALSE(ocupado.OK);
+    EXPECT_EQ(ocupado.Detalhe, "o leitor U.are.U 4500 está em uso por outro programa: ponto (pid 4321)");
+    EXPECT_EQ(ocupado.Solucao,
+              "feche esse programa e rode de novo; se for outra cópia do conector (o serviço no meio de uma "
+              "leitura), espere a leitura terminar");
 }

@@ -8,7 +8,7 @@
 
 namespace agente {
 
-// Fails for the first holder; passes when there is none.
+// Fails for the first holder, with the way to stop fprintd when it is that; passes when there is none.
 Verificacao verificarLeitoresLivres(const std::vector<plataforma::OcupanteLeitor>& ocupantes);
 
 }  // namespace agente

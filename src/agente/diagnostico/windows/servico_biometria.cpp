@@ -8,6 +8,8 @@
 
 namespace agente {
 
+const char* const nomeVerificacaoServicoBiometria = "Serviço de Biometria do Windows";
+
 Verificacao verificarServicoWindows(
     nucleo::Resultado<std::unique_ptr<plataforma::GerenciadorServicos>> gerenciador,
     const std::string& servico, bool elevado, std::chrono::milliseconds pausa) {
