@@ -31,11 +31,11 @@ RAIO_PONTO = 11.5 / 48
 # leaving the dot's rim in its plain colour.
 FIGURAS = {
     "visto": [((-0.46, 0.02), (-0.14, 0.34), (0.46, -0.30)), 0.24],
-    "relogio": [((0.0, -0.38), (0.0, 0.0), (0.28, 0.16)), 0.18],
+    "relogio": [((0.0, -0.36), (0.0, 0.0), (0.26, 0.15)), 0.22],
     "cruz": [((-0.34, -0.34), (0.34, 0.34)), ((-0.34, 0.34), (0.34, -0.34)), 0.24],
 }
 # The clock's face: a ring around the hands.
-ARO_RELOGIO = (0.54, 0.14)  # radius and width
+ARO_RELOGIO = (0.52, 0.20)  # radius and width
 
 
 def distancia_segmento(px, py, a, b):
