@@ -9,6 +9,8 @@
 #   place for its icon.
 # - sem_lugar, neither a StatusNotifier host nor an XEmbed tray: the tray says so once on its error
 #   output and opens the panel by itself; pairing later opens it once more, the notice stays one line.
+#   When a host then comes (a panel that starts after the tray), the item registers with the state
+#   shown so far, and its menu works.
 # Usage: bandeja_sni.sh BANDEJA_ROTEIRIZADA
 set -u
 export BANDEJA="$1"
@@ -33,30 +35,48 @@ trap 'kill ${filhos[*]} 2>/dev/null' EXIT
 sni() { /usr/bin/python3 "$APOIO/anfitriao_sni.py" "$@"; }
 painel_aberto() { grep -qE "^http://127\.0\.0\.1:[0-9]+/[0-9a-f]{32}/$" "$PASTA/abertos"; }
 
-com_anfitriao() {
+iniciar_vigia() {
   sni vigia >"$PASTA/vigia" 2>&1 &
   filhos+=($!)
   esperar grep -q pronto "$PASTA/vigia" || falhou "o vigia não começou: $(cat "$PASTA/vigia")"
+}
+
+item=""
+esperar_item() {
+  esperar eval 'item=$(sni itens | head -1); [ -n "$item" ]' || falhou "o item não se registrou no vigia"
+}
+propriedade() { sni propriedade "$item" "$1"; }
+# Title, status and picture for a state: the PNG named in IconName (and AttentionIconName) under
+# IconThemePath, with pixels of the dot and of its figure.
+mostra() {
+  [ "$(propriedade Title)" = "$1" ] && [ "$(propriedade Status)" = "$2" ] || return 1
+  [ "$(propriedade AttentionIconName)" = "$(propriedade IconName)" ] || return 1
+  local figura
+  figura="$(propriedade IconThemePath)/$(propriedade IconName).png"
+  [ "$(convert "$figura" -depth 8 txt:- | grep -ci "$3")" -ge 40 ] &&
+    [ "$(/usr/bin/python3 "$APOIO/figura_no_ponto.py" "$figura" "$3")" -ge 8 ]
+}
+descrever() { echo "$(propriedade Title) | $(propriedade Status) | $(propriedade IconName)"; }
+
+# "Fechar ícone" from the item's menu ends the tray with status 0 and takes the item off the watcher.
+fechar_pelo_menu() {
+  local processo=$1
+  sni clicar "$item" "Fechar ícone (o conector continua funcionando)" || falhou "clique em Fechar ícone"
+  esperar eval '! kill -0 $processo 2>/dev/null' || falhou "Fechar ícone não terminou a bandeja"
+  wait $processo
+  local codigo=$?
+  [ $codigo -eq 0 ] || falhou "a bandeja saiu com $codigo"
+  esperar eval '[ -z "$(sni itens)" ]' || falhou "o item continuou no vigia"
+}
+
+com_anfitriao() {
+  iniciar_vigia
 
   echo online >"$PASTA/estado"
   "$BANDEJA" "$PASTA/estado" 2>"$PASTA/erros" &
   bandeja=$!
   filhos+=($bandeja)
-  item=""
-  esperar eval 'item=$(sni itens | head -1); [ -n "$item" ]' || falhou "o item não se registrou no vigia"
-
-  propriedade() { sni propriedade "$item" "$1"; }
-  # Title, status and picture for a state: the PNG named in IconName (and AttentionIconName) under
-  # IconThemePath, with pixels of the dot and of its figure.
-  mostra() {
-    [ "$(propriedade Title)" = "$1" ] && [ "$(propriedade Status)" = "$2" ] || return 1
-    [ "$(propriedade AttentionIconName)" = "$(propriedade IconName)" ] || return 1
-    local figura
-    figura="$(propriedade IconThemePath)/$(propriedade IconName).png"
-    [ "$(convert "$figura" -depth 8 txt:- | grep -ci "$3")" -ge 40 ] &&
-      [ "$(/usr/bin/python3 "$APOIO/figura_no_ponto.py" "$figura" "$3")" -ge 8 ]
-  }
-  descrever() { echo "$(propriedade Title) | $(propriedade Status) | $(propriedade IconName)"; }
+  esperar_item
 
   esperar mostra "Vestrio — Online: pronto para ler digitais" Active "#00833F" || falhou "online: $(descrever)"
   [ "$(propriedade IconThemePath)" = "$PASTA/vestrio" ] ||
@@ -82,19 +102,15 @@ com_anfitriao() {
   esperar eval '[ $(abertos) -eq 3 ]' || falhou "o clique do meio não abriu o painel"
   [ "$(sort -u "$PASTA/abertos" | wc -l)" -eq 1 ] || falhou "endereços diferentes: $(cat "$PASTA/abertos")"
 
-  sni clicar "$item" "Fechar ícone (o conector continua funcionando)" || falhou "clique em Fechar ícone"
-  esperar eval '! kill -0 $bandeja 2>/dev/null' || falhou "Fechar ícone não terminou a bandeja"
-  wait $bandeja
-  local codigo=$?
-  [ $codigo -eq 0 ] || falhou "a bandeja saiu com $codigo"
-  esperar eval '[ -z "$(sni itens)" ]' || falhou "o item continuou no vigia"
+  fechar_pelo_menu $bandeja
   ! grep -q "não tem onde mostrar" "$PASTA/erros" || falhou "disse que não tem onde mostrar o ícone"
 }
 
 sem_lugar() {
   echo online >"$PASTA/estado"
   "$BANDEJA" "$PASTA/estado" 2>"$PASTA/erros" &
-  filhos+=($!)
+  bandeja=$!
+  filhos+=($bandeja)
   esperar painel_aberto || falhou "o painel não abriu no lugar do ícone"
   curl -fsS "$(head -1 "$PASTA/abertos")" | grep -q "<html" || falhou "o painel não respondeu"
   echo aguardando_vinculo >"$PASTA/estado"
@@ -105,7 +121,13 @@ status e o código de vínculo"
   # One line, after the log's date and time.
   [ "$(grep -c . "$PASTA/erros")" -eq 1 ] && [ "$(cut -d" " -f3- "$PASTA/erros")" = "$aviso" ] ||
     falhou "aviso: $(cat "$PASTA/erros")"
-  kill -0 ${filhos[0]} || falhou "a bandeja terminou"
+  kill -0 $bandeja || falhou "a bandeja terminou"
+
+  iniciar_vigia
+  esperar_item
+  esperar mostra "Vestrio — Aguardando vínculo: código 123 456" Active "#FFB900" ||
+    falhou "item do anfitrião que chegou depois: $(descrever)"
+  fechar_pelo_menu $bandeja
 }
 
 "$2"

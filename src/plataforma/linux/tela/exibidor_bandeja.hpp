@@ -37,4 +37,26 @@ bool haAnfitriaoStatusNotifier();
 // An XEmbed system tray manages this X screen (never under Wayland, which has none).
 bool haBandejaXEmbed();
 
+// Calls `aoChegar` on GTK's thread, once, when a StatusNotifier host comes to the session bus (its
+// watcher appears with a host, or a host registers with the watcher); until destroyed.
+class EsperaPorAnfitriao {
+  public:
+    explicit EsperaPorAnfitriao(std::function<void()> aoChegar);
+    ~EsperaPorAnfitriao();
+    EsperaPorAnfitriao(const EsperaPorAnfitriao&) = delete;
+    EsperaPorAnfitriao& operator=(const EsperaPorAnfitriao&) = delete;
+
+  private:
+    static void aoAparecerVigia(GDBusConnection* barramento, const gchar*, const gchar*, gpointer dados);
+    static void aoRegistrarAnfitriao(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                     GVariant*, gpointer dados);
+    void chegou();
+
+    std::function<void()> aoChegar_;
+    bool chegou_ = false;
+    guint vigia_ = 0;
+    GDBusConnection* barramento_ = nullptr;
+    guint assinatura_ = 0;
+};
+
 }  // namespace plataforma

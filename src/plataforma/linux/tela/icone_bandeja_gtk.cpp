@@ -1,5 +1,5 @@
 // Linux: the tray icon with its GtkMenu, shown as a StatusNotifierItem where the desktop's panel hosts
-// one, else as a GtkStatusIcon for an XEmbed system tray; the choice is made once, when the loop starts.
+// one, else as a GtkStatusIcon for an XEmbed system tray, until a StatusNotifier watcher appears.
 // GTK is touched only on the thread that runs its main loop: other threads queue their changes there.
 #include <atomic>
 #include <map>
@@ -43,13 +43,16 @@ class IconeBandejaLinux final : public IconeBandeja {
             if (!haBandejaXEmbed())
                 semLugar_ = nucleo::Erro(
                     "esta sessão não tem onde mostrar o ícone: o painel da área de trabalho não aceita "
-                    "ícones "
-                    "de status (StatusNotifier) e não há bandeja do sistema (XEmbed)");
+                    "ícones de status (StatusNotifier) e não há bandeja do sistema (XEmbed)");
+            // A panel that starts after the tray (at login both start at once) is a host from then on.
+            espera_ = std::make_unique<EsperaPorAnfitriao>([this] { passarAoIndicador(); });
         }
         std::thread tarefaPronta(std::move(pronta));
         gtk_main();
         tarefaPronta.join();
+        espera_.reset();
         exibidor_.reset();
+        if (figura_ != nullptr) g_object_unref(figura_);
         gtk_widget_destroy(menu_);
         g_object_unref(menu_);
         return {};
@@ -71,16 +74,23 @@ class IconeBandejaLinux final : public IconeBandeja {
                                                           imagem.lado, imagem.lado * 4);
             g_bytes_unref(bytes);
             exibidor_->mostrarFigura(figura);
-            g_object_unref(figura);
+            if (figura_ != nullptr) g_object_unref(figura_);
+            figura_ = figura;
         });
     }
 
     void definirDica(std::string_view texto) override {
-        naJanela([this, t = std::string(texto)] { exibidor_->mostrarDica(t); });
+        naJanela([this, t = std::string(texto)] {
+            exibidor_->mostrarDica(t);
+            dica_ = t;
+        });
     }
 
     void pedirAtencao(bool atencao) override {
-        naJanela([this, atencao] { exibidor_->pedirAtencao(atencao); });
+        naJanela([this, atencao] {
+            exibidor_->pedirAtencao(atencao);
+            atencao_ = atencao;
+        });
     }
 
     Item adicionarItem(std::string_view titulo, bool ativo, std::function<void()> aoClicar) override {
@@ -91,8 +101,8 @@ class IconeBandejaLinux final : public IconeBandeja {
             g_object_set_data(G_OBJECT(item), chaveItem, GINT_TO_POINTER(id));
             g_signal_connect(item, "activate", G_CALLBACK(aoClicarNoItem), this);
             anexar(item);
-            if (ativo && !temItemAtivo_) {
-                temItemAtivo_ = true;
+            if (ativo && primeiroAtivo_ == nullptr) {
+                primeiroAtivo_ = item;
                 exibidor_->primeiroItemAtivo(item);
             }
             itens_[id] = {item, std::move(f)};
@@ -143,6 +153,16 @@ class IconeBandejaLinux final : public IconeBandeja {
         gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
     }
 
+    // From the GtkStatusIcon to a StatusNotifierItem, with what the icon shows now.
+    void passarAoIndicador() {
+        exibidor_->esconder();
+        exibidor_ = novoIndicador(menu_);
+        if (primeiroAtivo_ != nullptr) exibidor_->primeiroItemAtivo(primeiroAtivo_);
+        if (figura_ != nullptr) exibidor_->mostrarFigura(figura_);
+        exibidor_->mostrarDica(dica_);
+        exibidor_->pedirAtencao(atencao_);
+    }
+
     static void aoClicarNoItem(GtkMenuItem* item, gpointer dados) {
         auto* eu = static_cast<IconeBandejaLinux*>(dados);
         const Item id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), chaveItem));
@@ -157,7 +177,12 @@ class IconeBandejaLinux final : public IconeBandeja {
     GtkWidget* menu_ = nullptr;
     std::unique_ptr<ExibidorBandeja> exibidor_;
     std::map<Item, ItemMenu> itens_;
-    bool temItemAtivo_ = false;
+    std::unique_ptr<EsperaPorAnfitriao> espera_;  // while on the GtkStatusIcon
+    // What the icon shows now, for the switch.
+    GdkPixbuf* figura_ = nullptr;
+    std::string dica_;
+    bool atencao_ = false;
+    GtkWidget* primeiroAtivo_ = nullptr;
     std::function<void()> aoClicarNoIcone_;
 };
 
