@@ -14,7 +14,7 @@ from gerar_icone import AMOSTRAS, pixel
 
 TAMANHOS = (16, 20, 24, 32, 40, 48)
 # Near white on the darker dots and near black on the amber one: the strongest contrast each allows
-# (about 4.6:1, 5.3:1 and 11:1), in shades the product mark never uses.
+# (about 4.7:1 on green, 10:1 on amber, 5.4:1 on red), in shades the product mark never uses.
 CLARO = (0xFA, 0xFA, 0xFA)
 ESCURO = (0x1A, 0x1A, 0x1A)
 # Colour of the dot, its figure and the figure's colour.
