@@ -6,12 +6,13 @@ set -euo pipefail
 pacotes=(
   build-essential cmake ninja-build pkg-config git ccache mold
   libboost1.81-dev libssl-dev libpng-dev libdeflate-dev zlib1g-dev
-  libfprint-2-dev libglib2.0-dev libgtk-3-dev libsystemd-dev systemd
+  libfprint-2-dev libglib2.0-dev libgtk-3-dev libayatana-appindicator3-dev libsystemd-dev systemd
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-16 libclang-rt-16-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
   wine wine64 libgnutls30 openssl msitools wixl osslsigncode
   openjdk-17-jdk-headless python3 unzip xvfb xauth xdotool imagemagick trayer curl
+  dbus-daemon libglib2.0-bin python3-dbus python3-gi
   chromium fonts-dejavu-core
   lintian time tinyproxy
 )

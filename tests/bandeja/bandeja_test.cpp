@@ -25,7 +25,15 @@ struct Cenario {
     int paineisIniciados = 0;
     std::optional<nucleo::Erro> falhaDoPainel;
     std::vector<std::string> abertos;
+    std::condition_variable abriu;
     int registrosAbertos = 0;
+
+    // Waits a bounded time for `n` addresses opened.
+    size_t esperarAbertos(size_t n) {
+        std::unique_lock t(mu);
+        abriu.wait_for(t, std::chrono::seconds(10), [&] { return abertos.size() >= n; });
+        return abertos.size();
+    }
 
     agente::ServicoLocal servico() {
         return {
@@ -56,8 +64,11 @@ struct Cenario {
             },
             .abrirEndereco =
                 [this](const std::string& url) {
-                    std::lock_guard t(mu);
-                    abertos.push_back(url);
+                    {
+                        std::lock_guard t(mu);
+                        abertos.push_back(url);
+                    }
+                    abriu.notify_all();
                 },
             .abrirRegistro =
                 [this] {
@@ -89,6 +100,39 @@ TEST(Bandeja, AplicarTrocaOIconeSoQuandoACorMuda) {
                                  "Vestrio — Online, mas a última leitura falhou: sem dedo",
                                  "Vestrio — Online: pronto para ler digitais",
                              }));
+}
+
+TEST(Bandeja, PedeAtencaoSoNoVermelhoEQuandoACorMuda) {
+    Cenario c;
+    agente::Bandeja b(c.icone, c.servico(), c.acoes());
+    for (const char* situacao : {"online", "servico_parado", "erro", "aguardando_vinculo", "online"})
+        b.aplicar({.Situacao = situacao});
+    EXPECT_EQ(c.icone.atencoes, (std::vector<bool>{false, true, false, false}));
+}
+
+TEST(Bandeja, SemLugarParaOIconeAvisaUmaVezEAbreOPainel) {
+    struct Caso {
+        std::optional<nucleo::Erro> semLugar;
+        bool abre;
+    };
+    for (const Caso& caso : {Caso{std::nullopt, false}, Caso{nucleo::Erro("não há bandeja"), true}}) {
+        Cenario c;
+        c.icone.semLugar = caso.semLugar;
+        teste::LogTeste log;
+        agente::Bandeja b(c.icone, c.servico(), c.acoes());
+        b.pronta();
+        EXPECT_EQ(b.abrirPainelSemIcone(), caso.abre);
+        if (caso.abre) {
+            EXPECT_EQ(c.esperarAbertos(1), 1u);
+        }
+        b.parar();
+        EXPECT_EQ(c.abertos.size(), caso.abre ? 1u : 0u);
+        EXPECT_EQ(log.comPrefixo("bandeja: "),
+                  caso.abre
+                      ? std::vector<std::string>{"bandeja: não há bandeja; o painel abre no navegador, com "
+                                                 "o status e o código de vínculo"}
+                      : std::vector<std::string>{});
+    }
 }
 
 TEST(Bandeja, DicaComOPrefixoSegueARegraDos127Caracteres) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ class IconeFalso final : public plataforma::IconeBandeja {
     void sair() override {
         anotar([&] { ++saidas; });
     }
+    void pedirAtencao(bool atencao) override {
+        anotar([&] { atencoes.push_back(atencao); });
+    }
+    nucleo::Status lugarNaTela() const override {
+        if (semLugar) return nucleo::falha(*semLugar);
+        return {};
+    }
 
     // Waits until `condicao` holds over the recorded calls.
     void esperar(const std::function<bool()>& condicao) {
@@ -64,6 +72,8 @@ class IconeFalso final : public plataforma::IconeBandeja {
     std::vector<ItemMenu> itens;
     std::function<void()> cliqueNoIcone;
     int saidas = 0;
+    std::vector<bool> atencoes;
+    std::optional<nucleo::Erro> semLugar;  // set before the tray starts
 
   private:
     template <class F>

@@ -45,6 +45,9 @@ depende="$(campo Depends)"
 binarios=("$raiz/usr/bin/vestrio" "$raiz/usr/lib/vestrio/vestrio-tela.so")
 ! objdump -p "${binarios[0]}" | grep -Eq 'NEEDED +lib(gtk|gdk)-' || falha "o executável liga o GTK"
 objdump -p "${binarios[1]}" | grep -Eq 'NEEDED +libgtk-3' || falha "o módulo gráfico não liga o GTK"
+! objdump -p "${binarios[0]}" | grep -Eq 'NEEDED +libayatana-appindicator3' || falha "o executável liga o appindicator"
+objdump -p "${binarios[1]}" | grep -Eq 'NEEDED +libayatana-appindicator3' ||
+    falha "o módulo gráfico não liga o libayatana-appindicator3"
 arquivos=()
 for biblioteca in $(objdump -p "${binarios[@]}" | awk '$1 == "NEEDED" {print $2}' | sort -u); do
     arquivos+=("$(readlink -f "$(ldconfig -p | awk -v b="$biblioteca" '$1 == b {print $NF; exit}')")")

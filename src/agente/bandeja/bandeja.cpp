@@ -68,10 +68,21 @@ void Bandeja::aplicar(const Estado& estado) {
     const Aparencia a = aparencia(estado);
     if (a.cor != cor_) {
         if (const auto ico = arquivoUI("ui/bandeja-" + a.cor + ".ico")) icone_.definirIcone(*ico);
+        // A stopped station is the one state that needs the user.
+        icone_.pedirAtencao(a.cor == "vermelho");
         cor_ = a.cor;
     }
     icone_.definirDica(encurtar("Vestrio — " + a.texto));
     if (status_) icone_.mudarTitulo(*status_, encurtar(a.texto));
+}
+
+bool Bandeja::abrirPainelSemIcone() {
+    const auto lugar = icone_.lugarNaTela();
+    if (lugar) return false;
+    nucleo::logar("bandeja: %v; o painel abre no navegador, com o status e o código de vínculo",
+                  lugar.error());
+    pedirPainel();
+    return true;
 }
 
 void Bandeja::abrirPainel() {

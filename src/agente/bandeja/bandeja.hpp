@@ -62,10 +62,15 @@ class Bandeja {
     // One poll: the service's state shown, and the browser panel opened by itself the first time this
     // process sees the station waiting to be paired.
     void atualizar();
-    // Icon (reloaded only when the colour changes), tooltip and status item for a state.
+    // Icon (reloaded only when the colour changes, asking for attention when red), tooltip and status
+    // item for a state.
     void aplicar(const Estado& estado);
     // Opens the browser panel from the click-handling task, as the menu item does.
     void pedirPainel();
+    // Where the desktop has no place for the icon: says so once on the log and opens the browser panel
+    // (the state and the pairing code must never be out of sight); true then. Called once, after
+    // `pronta`.
+    bool abrirPainelSemIcone();
     // Starts the browser panel the first time (callers that come meanwhile wait for it; a failed start
     // is not tried again) and opens it in the browser, or logs why it could not start.
     void abrirPainel();

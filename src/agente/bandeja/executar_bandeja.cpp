@@ -25,7 +25,7 @@ nucleo::Status executarBandeja(plataforma::Processo& processo, ServicoLocal serv
     std::thread ouvinte;
     auto rodou = (*icone)->rodar([&] {
         bandeja.pronta();
-        if (aoIniciar == AoIniciar::AbrirPainel) bandeja.pedirPainel();
+        if (!bandeja.abrirPainelSemIcone() && aoIniciar == AoIniciar::AbrirPainel) bandeja.pedirPainel();
         ouvinte = std::thread([&] {
             while (chamado.esperar())
                 bandeja.pedirPainel();

@@ -17,7 +17,8 @@ enum class AoIniciar { SoIcone, AbrirPainel };
 
 // With another tray in this session, says so in a message box and returns; otherwise runs the tray
 // over `servico` until "Fechar ícone", opening the browser panel whenever another process asks (and at
-// once with AoIniciar::AbrirPainel). Fails only when there is no desktop to show the icon on.
+// once with AoIniciar::AbrirPainel, or where the desktop has no place for the icon). Fails only when
+// there is no desktop to show the icon on.
 nucleo::Status executarBandeja(plataforma::Processo& processo, ServicoLocal servico, AoIniciar aoIniciar);
 
 // The panel's launcher: asks this session's tray to open the browser panel, or starts the tray with

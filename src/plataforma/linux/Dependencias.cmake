@@ -15,11 +15,12 @@ target_compile_definitions(vestrio_plataforma PUBLIC CHAMADA_WINBIO=)
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/versoes_sistema.cpp APPEND PROPERTY
              COMPILE_DEFINITIONS VESTRIO_VERSAO_LIBFPRINT="${FPRINT_libfprint-2_VERSION}")
 
-# The desktop module vestrio-tela.so (linux/modulo_tela.hpp): GTK and the windows drawn with it, opened
+# The desktop module vestrio-tela.so (linux/modulo_tela.hpp): GTK, the windows drawn with it and the
+# tray icon (a StatusNotifierItem through libayatana-appindicator, or GTK's own XEmbed icon), opened
 # by the executable only when it shows a window, so that the console commands and the service never map
 # GTK. It carries its own copy of the little it uses of the project (the icon reader, errors); only its
 # table is exported. The agent's CMakeLists puts it beside the executable.
-pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0 x11 ayatana-appindicator3-0.1)
 file(GLOB _fontes_tela CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/linux/tela/*.cpp)
 add_library(vestrio_tela MODULE ${_fontes_tela} ${CMAKE_CURRENT_SOURCE_DIR}/icone.cpp)
 set_target_properties(vestrio_tela PROPERTIES OUTPUT_NAME vestrio-tela PREFIX "" CXX_VISIBILITY_PRESET hidden

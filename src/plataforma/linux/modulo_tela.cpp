@@ -20,10 +20,11 @@ nucleo::Resultado<const FuncoesTela*> abrirModuloTela(const std::filesystem::pat
         // RTLD_LOCAL: its copy of the project's code and GTK's names stay out of the executable's scope.
         void* modulo = dlopen(lugar.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (modulo == nullptr)
-            return nucleo::falha(nucleo::erroF(
-                "o módulo gráfico %s não pôde ser carregado (%s); instale o GTK 3 (sudo apt install "
-                "libgtk-3-0) ou reinstale o Vestrio",
-                lugar.string(), dlerror()));
+            return nucleo::falha(
+                nucleo::erroF("o módulo gráfico %s não pôde ser carregado (%s); instale o GTK 3 e o ícone de "
+                              "status (sudo apt "
+                              "install libgtk-3-0 libayatana-appindicator3-1) ou reinstale o Vestrio",
+                              lugar.string(), dlerror()));
         const auto* funcoes = static_cast<const FuncoesTela*>(dlsym(modulo, kSimboloModuloTela));
         if (funcoes == nullptr) {
             dlclose(modulo);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# GTK is the tray's alone: "comparar" and the service role run without mapping GTK or GDK, while the tray
-# role opens the desktop module and GTK with it; without its module the tray says what to do. The
-# dynamic linker's own report (LD_DEBUG=files) names every library a process loads, at start or later
-# through dlopen; the running service's memory map is read as well.
+# GTK and the appindicator library are the tray's alone: "comparar" and the service role run without
+# mapping them, while the tray role opens the desktop module and GTK with it; without its module the
+# tray says what to do. The dynamic linker's own report (LD_DEBUG=files) names every library a process
+# loads, at start or later through dlopen; the running service's memory map is read as well.
 # Usage: bibliotecas_sem_gtk.sh EXECUTAVEL [DADOS_COMPARTILHADOS]
 set -u
 exe="$1"
@@ -11,7 +11,7 @@ pasta=$(mktemp -d)
 trap 'kill ${servico:-} 2>/dev/null; rm -rf "$pasta"' EXIT
 falhas=0
 falhou() { echo "FALHOU: $*"; falhas=1; }
-gtk='lib(gtk|gdk)-3\.so'
+gtk='lib((gtk|gdk)-3|ayatana-appindicator3)\.so'
 carregou_gtk() { grep -Eq "file=[^ ]*$gtk" "$1"; }
 
 # comparar: two real images where the shared sets are present, else a plain grey image made here (the

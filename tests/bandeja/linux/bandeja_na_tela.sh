@@ -1,41 +1,25 @@
 #!/usr/bin/env bash
-# The tray on a virtual display with trayer as the system tray (XEmbed). A file plays the service's
-# state. Checks, each wait bounded: the icon shows the state's colour (pixels of the status dot in a
-# screenshot of the tray) and follows a change; pairing opens the panel by itself once; a left click
-# opens it again (a recorder stands in for xdg-open, which on a display would prefer the system's
-# browser to $BROWSER), and so does the panel's launcher; a second tray shows its message box and
-# exits 0 while the first keeps running; "Fechar ícone" from the menu ends the tray with status 0.
+# The tray on a virtual display with trayer as the system tray (XEmbed) and no StatusNotifier host. A
+# file plays the service's state. Checks, each wait bounded: the icon shows the state's colour and the
+# figure drawn in its dot (pixels of the status dot in a screenshot of the tray) and follows a change;
+# pairing opens the panel by itself once; a left click opens it again (through the recorder of
+# tela_de_teste.sh), and so does the panel's launcher; a second tray shows its message box and exits 0
+# while the first keeps running; "Fechar ícone" from the menu ends the tray with status 0; the tray,
+# which has a place on the screen, never says it has none.
 # Usage: bandeja_na_tela.sh BANDEJA_ROTEIRIZADA
 set -u
 export BANDEJA="$1"
 export PASTA=$(mktemp -d /tmp/vestrio-bandeja.XXXXXX)
 trap 'rm -rf "$PASTA"' EXIT
 
-timeout 150 xvfb-run -a -s "-noreset" bash -c '
+export APOIO="$(dirname "$0")"
+# A session bus of its own, where no StatusNotifier watcher answers: the tray takes the XEmbed icon.
+timeout 150 xvfb-run -a -s "-noreset" dbus-run-session -- bash -c '
   set -u
-  export XDG_RUNTIME_DIR="$PASTA"
-  unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
-  mkdir "$PASTA/bin"
-  # xdg-open gets a page that leads to the panel; the recorder notes the address the page leads to.
-  printf "#!/bin/sh\ngrep -o \047url=[^\"]*\047 \"\$1\" | head -1 | cut -c5- >> \"%s/abertos\"\n" "$PASTA" \
-    > "$PASTA/bin/xdg-open"
-  chmod +x "$PASTA/bin/xdg-open"
-  export PATH="$PASTA/bin:$PATH"
-  touch "$PASTA/abertos"
+  . "$APOIO/tela_de_teste.sh"
   filhos=()
   trap "kill \${filhos[*]} 2>/dev/null" EXIT
 
-  falhou() { echo "FALHOU: $*"; echo "erros da bandeja: $(cat "$PASTA/erros" 2>/dev/null)"; exit 1; }
-
-  # Waits up to 30 s for a command to succeed.
-  esperar() {
-    for _ in $(seq 1 60); do "$@" && return 0; sleep 0.5; done
-    return 1
-  }
-
-  # xvfb-run gives its server a few seconds to start; under load it may need more. The server does not
-  # reset when this check, its first client, leaves (-noreset): a client arriving then would be refused.
-  esperar xdotool getdisplaygeometry >/dev/null 2>&1 || falhou "a tela virtual não abriu"
   trayer --edge top --align left --widthtype request --height 32 --expand false --SetDockType true \
     --transparent false --tint 0x000000 &
   filhos+=($!)
@@ -46,6 +30,12 @@ timeout 150 xvfb-run -a -s "-noreset" bash -c '
   pixels() { import -window root -crop 120x40+0+0 "$PASTA/tela.png" 2>/dev/null &&
     convert "$PASTA/tela.png" -depth 8 txt:- | grep -ci "$1"; }
   cor_na_bandeja() { [ "$(pixels "$1")" -ge 40 ]; }
+  # The figure in the dot (check, clock, cross) reaches the screen: pixels of its colour inside the dot.
+  figura_no_ponto() {
+    local n
+    n=$(/usr/bin/python3 "$APOIO/figura_no_ponto.py" "$PASTA/tela.png" "$1")
+    [ "$n" -ge 8 ] || falhou "sem a figura no ponto $1 ($n pixels)"
+  }
 
   echo online > "$PASTA/estado"
   "$BANDEJA" "$PASTA/estado" 2>"$PASTA/erros" &
@@ -53,13 +43,16 @@ timeout 150 xvfb-run -a -s "-noreset" bash -c '
   filhos+=($bandeja)
   esperar cor_na_bandeja "#00833F" || falhou "ícone verde não apareceu"
   [ "$(pixels "#C62828")" -eq 0 ] || falhou "vermelho junto com o verde"
+  figura_no_ponto "#00833F"
 
   echo servico_parado > "$PASTA/estado"
   esperar cor_na_bandeja "#C62828" || falhou "ícone não ficou vermelho"
   [ "$(pixels "#00833F")" -eq 0 ] || falhou "verde continuou"
+  figura_no_ponto "#C62828"
 
   echo aguardando_vinculo > "$PASTA/estado"
   esperar cor_na_bandeja "#FFB900" || falhou "ícone não ficou amarelo"
+  figura_no_ponto "#FFB900"
   esperar grep -qE "^http://127\.0\.0\.1:[0-9]+/[0-9a-f]{32}/$" "$PASTA/abertos" || falhou "painel não abriu sozinho"
   endereco=$(head -1 "$PASTA/abertos")
   curl -fsS "$endereco" | grep -q "<html" || falhou "o painel não respondeu em $endereco"
@@ -99,5 +92,6 @@ timeout 150 xvfb-run -a -s "-noreset" bash -c '
   codigo=$?
   [ $codigo -eq 0 ] || falhou "a bandeja saiu com $codigo"
   [ $(grep -c . "$PASTA/abertos") -eq 3 ] || falhou "o painel abriu de novo sozinho: $(cat "$PASTA/abertos")"
+  ! grep -q "não tem onde mostrar" "$PASTA/erros" || falhou "disse que não tem onde mostrar o ícone"
   echo "1 passed, 0 failed"
 '

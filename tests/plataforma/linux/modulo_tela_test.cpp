@@ -62,7 +62,8 @@ const CasoModulo casosModulo[] = {
          return "o módulo gráfico " + (raiz / "bin" / "vestrio-tela.so").string() +
                 " não pôde ser carregado (";
      },
-     "); instale o GTK 3 (sudo apt install libgtk-3-0) ou reinstale o Vestrio"},
+     "); instale o GTK 3 e o ícone de status (sudo apt install libgtk-3-0 libayatana-appindicator3-1) ou "
+     "reinstale o Vestrio"},
     {"BibliotecaQueNaoEhOModulo",
      [](const auto& raiz) {
          const auto exe = executavelEm(raiz);

@@ -1,16 +1,15 @@
-// Linux: a GtkStatusIcon, which the desktop's system tray embeds (XEmbed), with a GtkMenu. GTK is
-// touched only on the thread that runs its main loop: other threads queue their changes there.
-// GtkStatusIcon is deprecated in GTK 3 but remains the one way to reach an XEmbed tray.
-#define GDK_DISABLE_DEPRECATION_WARNINGS
-#include <gtk/gtk.h>
-
+// Linux: the tray icon with its GtkMenu, shown as a StatusNotifierItem where the desktop's panel hosts
+// one, else as a GtkStatusIcon for an XEmbed system tray, until a StatusNotifier watcher appears.
+// GTK is touched only on the thread that runs its main loop: other threads queue their changes there.
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "plataforma/fila_de_tarefas.hpp"
 #include "plataforma/icone.hpp"
+#include "plataforma/linux/tela/exibidor_bandeja.hpp"
 #include "plataforma/linux/tela/tela.hpp"
 
 namespace plataforma {
@@ -33,17 +32,34 @@ class IconeBandejaLinux final : public IconeBandeja {
             return nucleo::falha(nucleo::Erro(
                 "não foi possível mostrar o ícone: não há sessão gráfica aberta; abra o Vestrio dentro da "
                 "sessão gráfica do usuário"));
-        icone_ = gtk_status_icon_new();
         menu_ = gtk_menu_new();
         g_object_ref_sink(menu_);
-        g_signal_connect(icone_, "activate", G_CALLBACK(aoClicarNoIconeGtk), this);
-        g_signal_connect(icone_, "popup-menu", G_CALLBACK(aoPedirMenu), this);
+        if (haAnfitriaoStatusNotifier()) {
+            exibidor_ = novoIndicador(menu_);
+        } else {
+            exibidor_ = novoStatusIcon(menu_, [this] {
+                if (aoClicarNoIcone_) aoClicarNoIcone_();
+            });
+            if (!haBandejaXEmbed())
+                semLugar_ = nucleo::Erro(
+                    "esta sessão não tem onde mostrar o ícone: o painel da área de trabalho não aceita "
+                    "ícones de status (StatusNotifier) e não há bandeja do sistema (XEmbed)");
+            // A panel that starts after the tray (at login both start at once) is a host from then on.
+            espera_ = std::make_unique<EsperaPorAnfitriao>([this] { passarAoIndicador(); });
+        }
         std::thread tarefaPronta(std::move(pronta));
         gtk_main();
         tarefaPronta.join();
+        espera_.reset();
+        exibidor_.reset();
+        if (figura_ != nullptr) g_object_unref(figura_);
         gtk_widget_destroy(menu_);
         g_object_unref(menu_);
-        g_object_unref(icone_);
+        return {};
+    }
+
+    nucleo::Status lugarNaTela() const override {
+        if (semLugar_) return nucleo::falha(*semLugar_);
         return {};
     }
 
@@ -57,13 +73,24 @@ class IconeBandejaLinux final : public IconeBandeja {
             GdkPixbuf* figura = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, imagem.lado,
                                                           imagem.lado, imagem.lado * 4);
             g_bytes_unref(bytes);
-            gtk_status_icon_set_from_pixbuf(icone_, figura);
-            g_object_unref(figura);
+            exibidor_->mostrarFigura(figura);
+            if (figura_ != nullptr) g_object_unref(figura_);
+            figura_ = figura;
         });
     }
 
     void definirDica(std::string_view texto) override {
-        naJanela([this, t = std::string(texto)] { gtk_status_icon_set_tooltip_text(icone_, t.c_str()); });
+        naJanela([this, t = std::string(texto)] {
+            exibidor_->mostrarDica(t);
+            dica_ = t;
+        });
+    }
+
+    void pedirAtencao(bool atencao) override {
+        naJanela([this, atencao] {
+            exibidor_->pedirAtencao(atencao);
+            atencao_ = atencao;
+        });
     }
 
     Item adicionarItem(std::string_view titulo, bool ativo, std::function<void()> aoClicar) override {
@@ -73,14 +100,18 @@ class IconeBandejaLinux final : public IconeBandeja {
             gtk_widget_set_sensitive(item, ativo);
             g_object_set_data(G_OBJECT(item), chaveItem, GINT_TO_POINTER(id));
             g_signal_connect(item, "activate", G_CALLBACK(aoClicarNoItem), this);
-            gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
+            anexar(item);
+            if (ativo && primeiroAtivo_ == nullptr) {
+                primeiroAtivo_ = item;
+                exibidor_->primeiroItemAtivo(item);
+            }
             itens_[id] = {item, std::move(f)};
         });
         return id;
     }
 
     void adicionarSeparador() override {
-        naJanela([this] { gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new()); });
+        naJanela([this] { anexar(gtk_separator_menu_item_new()); });
     }
 
     void mudarTitulo(Item item, std::string_view titulo) override {
@@ -96,7 +127,7 @@ class IconeBandejaLinux final : public IconeBandeja {
 
     void sair() override {
         naJanela([this] {
-            gtk_status_icon_set_visible(icone_, FALSE);
+            exibidor_->esconder();
             gtk_main_quit();
         });
     }
@@ -116,15 +147,20 @@ class IconeBandejaLinux final : public IconeBandeja {
         return G_SOURCE_REMOVE;
     }
 
-    static void aoClicarNoIconeGtk(GtkStatusIcon*, gpointer dados) {
-        auto* eu = static_cast<IconeBandejaLinux*>(dados);
-        if (eu->aoClicarNoIcone_) eu->aoClicarNoIcone_();
+    // Shown at once: a StatusNotifier host gets only the visible items of the menu.
+    void anexar(GtkWidget* item) {
+        gtk_widget_show(item);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
     }
 
-    static void aoPedirMenu(GtkStatusIcon* icone, guint botao, guint instante, gpointer dados) {
-        auto* menu = GTK_MENU(static_cast<IconeBandejaLinux*>(dados)->menu_);
-        gtk_widget_show_all(GTK_WIDGET(menu));
-        gtk_menu_popup(menu, nullptr, nullptr, gtk_status_icon_position_menu, icone, botao, instante);
+    // From the GtkStatusIcon to a StatusNotifierItem, with what the icon shows now.
+    void passarAoIndicador() {
+        exibidor_->esconder();
+        exibidor_ = novoIndicador(menu_);
+        if (primeiroAtivo_ != nullptr) exibidor_->primeiroItemAtivo(primeiroAtivo_);
+        if (figura_ != nullptr) exibidor_->mostrarFigura(figura_);
+        exibidor_->mostrarDica(dica_);
+        exibidor_->pedirAtencao(atencao_);
     }
 
     static void aoClicarNoItem(GtkMenuItem* item, gpointer dados) {
@@ -135,10 +171,18 @@ class IconeBandejaLinux final : public IconeBandeja {
 
     FilaDeTarefas fila_;
     std::atomic<Item> proximoItem_{1};
+    // Set before `pronta` starts, read after.
+    std::optional<nucleo::Erro> semLugar_;
     // Only on the GTK thread:
-    GtkStatusIcon* icone_ = nullptr;
     GtkWidget* menu_ = nullptr;
+    std::unique_ptr<ExibidorBandeja> exibidor_;
     std::map<Item, ItemMenu> itens_;
+    std::unique_ptr<EsperaPorAnfitriao> espera_;  // while on the GtkStatusIcon
+    // What the icon shows now, for the switch.
+    GdkPixbuf* figura_ = nullptr;
+    std::string dica_;
+    bool atencao_ = false;
+    GtkWidget* primeiroAtivo_ = nullptr;
     std::function<void()> aoClicarNoIcone_;
 };
 

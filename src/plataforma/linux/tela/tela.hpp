@@ -14,7 +14,7 @@ bool iniciarGtkNaTela();
 // A GtkMessageDialog with one OK button, until the user closes it; false when GTK cannot start.
 bool mostrarCaixaGtk(const std::string& titulo, const std::string& texto);
 
-// A GtkStatusIcon with its menu.
+// The tray icon with its menu: a StatusNotifierItem or a GtkStatusIcon, whichever the session shows.
 std::unique_ptr<IconeBandeja> novoIconeGtk();
 
 }  // namespace plataforma
