@@ -1,6 +1,6 @@
-// The real executable ending while a thread of its is inside OpenSSL: `conectar` interrupted in the middle
-// of a TLS handshake ends with 0, and a sanitizer build notices nothing at exit (OpenSSL's clean-up at
-// exit under a thread still using it would show there).
+// The real executable ending while a thread of its is inside OpenSSL: `conectar` interrupted, and the
+// service stopped, in the middle of a TLS handshake with the server end with 0, and a sanitizer build
+// notices nothing at exit (OpenSSL's clean-up at exit under a thread still using it would show there).
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -12,6 +12,8 @@
 #include <string>
 
 #include "../../apoio/ambiente.hpp"
+#include "agente/config/configuracao.hpp"
+#include "agente/config/registro.hpp"
 #include "linux/dispositivo_virtual.hpp"
 #include "plataforma/arquivos.hpp"
 #include "processo_vestrio.hpp"
@@ -63,23 +65,45 @@ class ServidorMudo {
     int porta_ = 0;
 };
 
-TEST(FimDoProcesso, ConectarInterrompidoNoMeioDoHandshakeTLS) {
-    if (geteuid() != 0) GTEST_SKIP() << "conectar precisa de root (administrador)";
+// The station's data in a folder of the test, a reader for the checks, and a server that leaves the
+// handshake hanging.
+class HandshakeEmCurso : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "conectar e o serviço precisam de root (administrador)";
+        ASSERT_NE(servidor.porta(), 0);
+    }
+    std::string url() const { return "wss://127.0.0.1:" + std::to_string(servidor.porta()) + "/agente"; }
+
     apoio::PastaTemporaria pasta;
     apoio::AmbienteTemporario programData{"ProgramData", plataforma::textoCaminho(pasta.caminho())};
-    teste::DispositivoVirtual leitor;  // the reader checks that conectar prints first find a reader
+    teste::DispositivoVirtual leitor;
     ServidorMudo servidor;
-    ASSERT_NE(servidor.porta(), 0);
-    const std::string url = "wss://127.0.0.1:" + std::to_string(servidor.porta()) + "/agente";
-    teste::ProcessoVestrio p(
-        {"conectar", "-url", url, "-token", "tok-tls"},
-        {{"BIOMETRIA_SERVIDOR_URL", std::nullopt}, {"BIOMETRIA_POSTO_TOKEN", std::nullopt}});
+    const teste::MudancasAmbiente soOArquivo{{"BIOMETRIA_SERVIDOR_URL", std::nullopt},
+                                             {"BIOMETRIA_POSTO_TOKEN", std::nullopt}};
+};
+
+TEST_F(HandshakeEmCurso, ConectarInterrompidoTerminaLimpo) {
+    teste::ProcessoVestrio p({"conectar", "-url", url(), "-token", "tok-tls"}, soOArquivo);
     ASSERT_TRUE(servidor.esperarOla(20s)) << p.esperar(0s).erros;
     p.sinal(SIGINT);
     const auto r = p.esperar(20s);
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(r.erros.find("Sanitizer"), std::string::npos) << r.erros;
     EXPECT_EQ(r.erros.find("ERRO"), std::string::npos) << r.erros;
+}
+
+TEST_F(HandshakeEmCurso, ServicoParadoTerminaLimpo) {
+    ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), url(), "tok-tls").has_value());
+    teste::ProcessoVestrio p({"servico"}, soOArquivo);
+    ASSERT_TRUE(servidor.esperarOla(20s)) << p.esperar(0s).erros;
+    p.sinal(SIGTERM);
+    const auto r = p.esperar(20s);
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.erros.find("Sanitizer"), std::string::npos) << r.erros;
+    const std::string log = plataforma::lerArquivo(agente::caminhoLog()).value_or("");
+    EXPECT_TRUE(log.ends_with(" serviço parado\n")) << log;
+    EXPECT_EQ(log.find(" parada: "), std::string::npos) << log;
 }
 
 }  // namespace
