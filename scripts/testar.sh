@@ -94,7 +94,7 @@ etapa "Dependências (npm: servidor de teste, navegador)" \
 
 # Configures and builds a preset; further arguments go to the build (e.g. --target).
 compilar() { cmake --preset "$1" && cmake --build --preset "$@"; }
-alvos_tsan=(testes_agente testes_ligacao testes_api_local testes_plataforma testes_rede)
+alvos_tsan=(testes_nucleo testes_agente testes_ligacao testes_api_local testes_plataforma testes_rede)
 alvos_fuzz=(bir mensagem arquivo_posto opcoes pedido_http manipuladores_http)
 alvos_fuzz=("${alvos_fuzz[@]/#/fuzz_}")
 

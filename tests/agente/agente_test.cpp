@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "agente_rodando.hpp"
+#include "captura_no_leitor.hpp"
 #include "hub/mensagem.hpp"
+#include "linhas_entregues.hpp"
 #include "log_teste.hpp"
 #include "nucleo/base64.hpp"
 #include "servidor_ws.hpp"
@@ -29,7 +32,7 @@ const std::vector<std::uint8_t> pngDeTeste = {0x89, 'P', 'N', 'G', '\r', '\n', 0
 class CapturaControlada {
   public:
     agente::Capturador funcao() {
-        return [this]() -> nucleo::Resultado<PNGCapturado> {
+        return [this](const Contexto&) -> nucleo::Resultado<PNGCapturado> {
             std::unique_lock<std::mutex> g(m_);
             ++chamadas_;
             cv_.notify_all();
@@ -61,7 +64,7 @@ class CapturaControlada {
 };
 
 agente::Capturador semCaptura() {
-    return []() -> nucleo::Resultado<PNGCapturado> {
+    return [](const Contexto&) -> nucleo::Resultado<PNGCapturado> {
         ADD_FAILURE() << "captura inesperada";
         return nucleo::falha(nucleo::Erro("captura inesperada"));
     };
@@ -389,6 +392,45 @@ TEST(Agente, CapturaQueTerminaEntreSessoesSeRegistraComoNaoEnviada) {
     EXPECT_EQ(linhas[0], "pedido A: recebido, aguardando o dedo");
     EXPECT_TRUE(linhas[1].starts_with("pedido A: captura não enviada: ")) << linhas[1];
     EXPECT_EQ(a.painel().Atual().Leituras, 0);
+}
+
+// The agent going away cancels the capture it started and waits for it, but only up to its deadline: a
+// reader that does not let go is named in the log and left to the process, which joins it once it ends.
+TEST(Agente, ParadaCancelaACapturaEEsperaAteOPrazo) {
+    struct Caso {
+        const char* nome;
+        bool teimosa;
+        std::vector<std::string> linhasDeParada;
+    };
+    const Caso casos[] = {
+        {"leitor que obedece", false, {}},
+        {"leitor que demora a obedecer",
+         true,
+         {"parada: a captura do pedido p1 não terminou em 50ms; a parada segue sem esperar"}},
+    };
+    for (const Caso& c : casos) {
+        teste::LogTeste log;
+        teste::CapturaNoLeitor leitor(c.teimosa);
+        ServidorWS s([](SessaoServidor& ss) {
+            ss.ler();
+            ss.enviar(R"({"tipo":"capturar","pedido_id":"p1"})");
+            ss.ler();
+        });
+        std::optional<teste::AgenteRodando> a(std::in_place, s.url(), "tk-1", leitor.funcao(), 10ms, 80ms,
+                                              teste::temposDeTeste(), 50ms);
+        ASSERT_TRUE(leitor.esperarChamada()) << c.nome;
+        a.reset();
+        EXPECT_TRUE(leitor.cancelada()) << c.nome;
+        EXPECT_EQ(leitor.devolvida(), !c.teimosa)
+            << c.nome << ": a parada devia esperar só o leitor que obedece";
+        EXPECT_EQ(log.comPrefixo("parada: "), c.linhasDeParada) << c.nome;
+        EXPECT_EQ(nucleo::linhasAindaRodando(),
+                  c.teimosa ? std::vector<std::string>{"a captura do pedido p1"} : std::vector<std::string>{})
+            << c.nome;
+        leitor.soltar();
+        EXPECT_TRUE(teste::esperarLinhasEntreguesTerminarem()) << c.nome;
+        ASSERT_TRUE(log.esperar("pedido p1: leitura falhou: leitura cancelada")) << c.nome;
+    }
 }
 
 TEST(Agente, SemPainelCriaOProprio) {

@@ -156,7 +156,8 @@ TEST(CapturarPNGDoLeitor, SoDoLeitorEscolhido) {
         r.unidades = {teste::esquemaUnidade(1, u"USB\\1", u"", u"Fab", u"Um", 1, u"S1"),
                       teste::esquemaUnidade(2, u"USB\\2", u"", u"Fab", u"Dois", 1, u"S2")};
         r.dedosEm = c.dedosEm;
-        const auto png = agente::capturarPNGDoLeitor(Foco::janela, c.leitor, teste::wbfFalso(r));
+        const auto png = agente::capturarPNGDoLeitor(nucleo::Contexto::fundo(), Foco::janela, c.leitor,
+                                                     teste::wbfFalso(r));
         ASSERT_TRUE(png.has_value()) << c.nome << ": " << png.error().mensagem();
         EXPECT_EQ(teste::chamadas(), c.chamadas) << c.nome;
         EXPECT_EQ(log.comPrefixo("leitor escolhido"), c.log) << c.nome;

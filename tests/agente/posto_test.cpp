@@ -12,6 +12,7 @@
 #include "agente/posto/agente.hpp"
 #include "ambiente.hpp"
 #include "hub/mensagem.hpp"
+#include "linhas_entregues.hpp"
 #include "log_teste.hpp"
 #include "plataforma/arquivos.hpp"
 #include "servidor_ws.hpp"
@@ -80,13 +81,14 @@ class Rodadas {
     std::vector<bool> resultados_;
 };
 
-// The supervisor on a task of its own under a service context that the test cancels.
+// The supervisor on a task of its own under a service context that the test cancels; it waits for its run
+// `prazoRodada` when the service ends.
 class SupervisorRodando {
   public:
-    explicit SupervisorRodando(Rodadas& rodadas)
+    explicit SupervisorRodando(Rodadas& rodadas, nucleo::Duracao prazoRodada = 10s)
         : servico_(Contexto::comCancelamento(Contexto::fundo())),
-          fim_(std::async(std::launch::async, [this, r = rodadas.funcao()] {
-              agente::supervisionarPosto(servico_.first, recarga, r);
+          fim_(std::async(std::launch::async, [this, r = rodadas.funcao(), prazoRodada] {
+              agente::supervisionarPosto(servico_.first, recarga, r, prazoRodada);
           })) {}
     ~SupervisorRodando() { parar(); }
 
@@ -197,21 +199,42 @@ TEST(Supervisor, DuasOfertasAntesDeTomarUmaReiniciamUmaVez) {
     EXPECT_EQ(log.comPrefixo("configuração recarregada").size(), 2u);
 }
 
-TEST(Supervisor, ParadaDoServicoNaoEsperaARodada) {
-    Portao liberar;
-    Rodadas rodadas([&](int, const Contexto&) {
-        liberar.esperar();  // a run that ignores its context
-        return true;
-    });
-    {
-        SupervisorRodando s(rodadas);
-        ASSERT_TRUE(rodadas.esperarInicios(1));
-        EXPECT_TRUE(s.parar()) << "o supervisor devia voltar sem esperar a rodada";
-        EXPECT_TRUE(rodadas.resultados().empty());
+// The service's end cancels the run and the supervisor waits for it, but only up to its deadline: a run
+// that does not let go is named in the log and left to the process, which joins it once it ends.
+TEST(Supervisor, ParadaDoServicoEsperaARodadaAteOPrazo) {
+    struct Caso {
+        const char* nome;
+        bool ignoraOContexto;
+        std::vector<std::string> linhasDeParada;
+    };
+    const Caso casos[] = {
+        {"rodada que obedece", false, {}},
+        {"rodada que ignora o contexto",
+         true,
+         {"parada: a rodada do posto não terminou em 50ms; a parada segue sem esperar"}},
+    };
+    for (const Caso& c : casos) {
+        teste::LogTeste log;
+        Portao liberar;
+        Rodadas rodadas([&](int, const Contexto& ctx) {
+            if (!c.ignoraOContexto) ctx.esperarCancelamento();
+            liberar.esperar();
+            return true;
+        });
+        if (!c.ignoraOContexto) liberar.abrir();
+        {
+            SupervisorRodando s(rodadas, 50ms);
+            ASSERT_TRUE(rodadas.esperarInicios(1)) << c.nome;
+            EXPECT_TRUE(s.parar()) << c.nome << ": o supervisor devia voltar no prazo";
+            EXPECT_EQ(rodadas.resultados().size(), c.ignoraOContexto ? 0u : 1u)
+                << c.nome << ": a parada devia esperar só a rodada que obedece";
+        }
+        EXPECT_EQ(log.comPrefixo("parada: "), c.linhasDeParada) << c.nome;
+        liberar.abrir();
+        ASSERT_TRUE(rodadas.esperarFins(1)) << c.nome;
+        EXPECT_EQ(rodadas.inicios(), 1) << c.nome;
+        EXPECT_TRUE(teste::esperarLinhasEntreguesTerminarem()) << c.nome;
     }
-    liberar.abrir();
-    ASSERT_TRUE(rodadas.esperarFins(1));
-    EXPECT_EQ(rodadas.inicios(), 1);
 }
 
 // A station under a temporary program-data folder, with a built-in server that refuses connections and
@@ -222,7 +245,7 @@ class Posto : public ::testing::Test {
         : programData_("ProgramData", plataforma::textoCaminho(pasta_.caminho())),
           painel(std::make_shared<Painel>()),
           rodadas([this](int, const Contexto& ctx) { return agente::rodarPosto(ctx, painel, opcoes); }) {
-        opcoes.capturar = []() -> nucleo::Resultado<agente::PNGCapturado> {
+        opcoes.capturar = [](const Contexto&) -> nucleo::Resultado<agente::PNGCapturado> {
             return nucleo::falha(nucleo::Erro("sem leitor neste teste"));
         };
         // Port 1 on loopback: nobody listens, so a run that wrongly falls back to it never leaves the

@@ -34,7 +34,9 @@ std::vector<std::uint8_t> pngDeTeste() {
 }
 
 agente::Capturador capturaInstantanea(std::vector<std::uint8_t> png) {
-    return [png] { return nucleo::Resultado<agente::PNGCapturado>(agente::PNGCapturado{png, 500}); };
+    return [png](const Contexto&) {
+        return nucleo::Resultado<agente::PNGCapturado>(agente::PNGCapturado{png, 500});
+    };
 }
 
 // The end-to-end agents wait little between attempts.

@@ -33,13 +33,14 @@ const nucleo::Erro& errLeitorOcupado() {
 }
 
 nucleo::Resultado<PNGCapturado> capturarPNG(Foco foco, const plataforma::FuncoesWinBio& wbf) {
-    return capturarPNGDoLeitor(foco, "", wbf);
+    return capturarPNGDoLeitor(nucleo::Contexto::fundo(), foco, "", wbf);
 }
 
-nucleo::Resultado<PNGCapturado> capturarPNGDoLeitor(Foco foco, const std::string& leitor,
+nucleo::Resultado<PNGCapturado> capturarPNGDoLeitor(const nucleo::Contexto& ctx, Foco foco,
+                                                    const std::string& leitor,
                                                     const plataforma::FuncoesWinBio& wbf) {
     std::lock_guard<std::mutex> vez(muCaptura);
-    return emPNG(capturarBIRDoLeitor(nucleo::Contexto::fundo(), foco, unidadeDoLeitor(leitor, wbf), wbf));
+    return emPNG(capturarBIRDoLeitor(ctx, foco, unidadeDoLeitor(leitor, wbf), wbf));
 }
 
 nucleo::Resultado<PNGCapturado> capturarParaTeste(const nucleo::Contexto& ctx, Foco foco,

@@ -19,8 +19,9 @@ struct PNGCapturado {
     double DPI = 0;                 // as the record gives it, not rounded
 };
 
-// What the agent calls for every capture request of the server.
-using Capturador = std::function<nucleo::Resultado<PNGCapturado>()>;
+// What the agent calls for every capture request of the server. The context ends when the agent stops,
+// not when the session that asked for the capture does.
+using Capturador = std::function<nucleo::Resultado<PNGCapturado>(const nucleo::Contexto&)>;
 
 // "o leitor está atendendo um pedido do Tavrino agora; tente o teste em instantes": a test read
 // while another capture holds the reader.
@@ -30,10 +31,11 @@ const nucleo::Erro& errLeitorOcupado();
 nucleo::Resultado<PNGCapturado> capturarPNG(
     Foco foco, const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
 
-// capturarPNG from the reader of identity `leitor` (see leitores_numerados.hpp) when it is connected,
-// from any reader when it is not (with a log line) or when `leitor` is empty.
+// capturarPNG under `ctx` from the reader of identity `leitor` (see leitores_numerados.hpp) when it is
+// connected, from any reader when it is not (with a log line) or when `leitor` is empty.
 nucleo::Resultado<PNGCapturado> capturarPNGDoLeitor(
-    Foco foco, const std::string& leitor, const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+    const nucleo::Contexto& ctx, Foco foco, const std::string& leitor,
+    const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
 
 // The busy error at once when the lock is held; otherwise captures under `ctx`.
 nucleo::Resultado<PNGCapturado> capturarParaTeste(

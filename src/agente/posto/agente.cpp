@@ -1,7 +1,5 @@
 #include "agente/posto/agente.hpp"
 
-#include <thread>
-
 #include "agente/ligacao/conexao_viva.hpp"
 #include "agente/ligacao/explicacao.hpp"
 #include "hub/url.hpp"
@@ -44,12 +42,12 @@ class SessaoAtual {
     std::shared_ptr<rede::Conexao> conexao_;
 };
 
-// Runs the capture, then answers the request pending at that moment on the session that is up then:
-// a capture that outlives the session that started it answers on the next one. Between sessions the
-// answer is written on the ended connection, fails and is logged.
-void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, nucleo::Contexto sessao,
-                        std::shared_ptr<rede::Conexao> conexao) {
-    auto captura = comum->capturar();
+// Runs the capture under the agent's context `ctx`, then answers the request pending at that moment on
+// the session that is up then: a capture that outlives the session that started it answers on the next
+// one. Between sessions the answer is written on the ended connection, fails and is logged.
+void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, const nucleo::Contexto& ctx,
+                        nucleo::Contexto sessao, std::shared_ptr<rede::Conexao> conexao) {
+    auto captura = comum->capturar(ctx);
     std::string id;
     {
         std::lock_guard<std::mutex> g(comum->mu);
@@ -82,14 +80,15 @@ void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, nucleo::Con
 
 Agente::Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
                nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel, rede::TemposConexao tempos,
-               std::string proxy)
+               std::string proxy, nucleo::Duracao prazoCaptura)
     : url_(std::move(url)),
       token_(std::move(token)),
       esperaMin_(esperaMin),
       esperaMax_(esperaMax),
       tempos_(tempos),
       proxy_(std::move(proxy)),
-      comum_(std::make_shared<Comum>()) {
+      comum_(std::make_shared<Comum>()),
+      capturas_(prazoCaptura) {
     comum_->capturar = std::move(capturar);
     comum_->painel = std::move(painel);
 }
@@ -133,12 +132,12 @@ nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx) {
     for (;;) {
         auto m = conexao->ler(sessao);
         if (!m) return m.error();
-        if (m->Tipo == "capturar" && !m->PedidoID.empty()) receberPedido(sessao, conexao, m->PedidoID);
+        if (m->Tipo == "capturar" && !m->PedidoID.empty()) receberPedido(ctx, sessao, conexao, m->PedidoID);
     }
 }
 
-void Agente::receberPedido(const nucleo::Contexto& sessao, const std::shared_ptr<rede::Conexao>& conexao,
-                           std::string id) {
+void Agente::receberPedido(const nucleo::Contexto& ctx, const nucleo::Contexto& sessao,
+                           const std::shared_ptr<rede::Conexao>& conexao, std::string id) {
     const std::string novo = id;
     std::string anterior;
     bool jaCapturando = false;
@@ -154,8 +153,11 @@ void Agente::receberPedido(const nucleo::Contexto& sessao, const std::shared_ptr
         nucleo::logar("pedido %s: substituído pelo pedido %s", anterior, novo);
     }
     if (jaCapturando) return;
-    // The task holds what it needs and may outlive the session and the agent.
-    std::thread([comum = comum_, sessao, conexao] { capturarEResponder(comum, sessao, conexao); }).detach();
+    // The task holds what it needs and may outlive the session; the agent stops it as it goes away.
+    capturas_.iniciar("a captura do pedido " + novo, ctx,
+                      [comum = comum_, sessao, conexao](const nucleo::Contexto& captura) {
+                          capturarEResponder(comum, captura, sessao, conexao);
+                      });
 }
 
 }  // namespace agente

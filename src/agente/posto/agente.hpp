@@ -8,6 +8,7 @@
 
 #include "agente/captura/captura.hpp"
 #include "agente/ligacao/painel.hpp"
+#include "nucleo/linhas_proprias.hpp"
 #include "rede/websocket.hpp"
 
 namespace agente {
@@ -20,10 +21,12 @@ const nucleo::Erro& errOutraInstancia();
 class Agente {
   public:
     // `painel` may be null: the agent then makes its own when it runs. `proxy` is the station's own
-    // (empty: the system's settings decide), chosen again at every dial.
+    // (empty: the system's settings decide), chosen again at every dial. `prazoCaptura`: how long the
+    // agent, as it goes away, waits for a capture still running after its context ended.
     Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
            nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel = nullptr,
-           rede::TemposConexao tempos = {}, std::string proxy = {});
+           rede::TemposConexao tempos = {}, std::string proxy = {},
+           nucleo::Duracao prazoCaptura = std::chrono::seconds(2));
 
     // Sessions until the context is cancelled (success) or the server refuses the station (one of the two
     // errors above). Ordinary failures never end it.
@@ -34,7 +37,7 @@ class Agente {
     std::shared_ptr<Painel> painel() const { return comum_->painel; }
 
     // What a capture task shares with the agent; it outlives a session, and the agent itself when the
-    // capture is still running as the agent goes away.
+    // capture has not ended by the deadline as the agent goes away.
     struct Comum {
         Capturador capturar;
         std::shared_ptr<Painel> painel;
@@ -47,8 +50,9 @@ class Agente {
     };
 
   private:
-    void receberPedido(const nucleo::Contexto& sessao, const std::shared_ptr<rede::Conexao>& conexao,
-                       std::string id);
+    // `ctx` is the agent's (rodar's), under which the capture runs; `sessao` the session's.
+    void receberPedido(const nucleo::Contexto& ctx, const nucleo::Contexto& sessao,
+                       const std::shared_ptr<rede::Conexao>& conexao, std::string id);
 
     std::string url_;
     std::string token_;
@@ -57,6 +61,8 @@ class Agente {
     rede::TemposConexao tempos_;
     std::string proxy_;
     std::shared_ptr<Comum> comum_;
+    // Last, so that the agent stops its captures before the rest of it goes.
+    nucleo::LinhasProprias capturas_;
 };
 
 }  // namespace agente

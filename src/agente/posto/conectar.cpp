@@ -45,8 +45,10 @@ nucleo::Status comandoConectar(const std::vector<std::string>& args, std::ostrea
     auto [ctx, cancelar] = nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo());
     Agente agente(
         *normalizada, config.token,
-        [foco = focoDoConsole(), leitor = config.leitor] { return capturarPNGDoLeitor(foco, leitor); }, 1s,
-        60s, nullptr, {}, config.proxy);
+        [foco = focoDoConsole(), leitor = config.leitor](const nucleo::Contexto& captura) {
+            return capturarPNGDoLeitor(captura, foco, leitor);
+        },
+        1s, 60s, nullptr, {}, config.proxy);
     plataforma::EscutaDeInterrupcao escuta([&cancelar] { cancelar(); });
     return agente.rodar(ctx);
 }

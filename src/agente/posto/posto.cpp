@@ -1,11 +1,11 @@
 #include "agente/posto/posto.hpp"
 
 #include <future>
-#include <thread>
 
 #include "agente/ligacao/vinculo.hpp"
 #include "agente/posto/agente.hpp"
 #include "hub/url.hpp"
+#include "nucleo/linhas_proprias.hpp"
 #include "nucleo/log.hpp"
 
 namespace agente {
@@ -38,9 +38,12 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
         nucleo::logar("computador vinculado");
     }
     Capturador capturar = opcoes.capturar;
-    if (!capturar) capturar = [leitor = lida.leitor] { return capturarPNGDoLeitor(Foco::servico, leitor); };
+    if (!capturar)
+        capturar = [leitor = lida.leitor](const nucleo::Contexto& captura) {
+            return capturarPNGDoLeitor(captura, Foco::servico, leitor);
+        };
     Agente agente(*url, token, std::move(capturar), opcoes.esperaMin, opcoes.esperaMax, painel, opcoes.tempos,
-                  lida.proxy);
+                  lida.proxy, opcoes.prazos.captura);
     painel->mudar("conectando", "abrindo conexão");
     const nucleo::Status rodou = agente.rodar(ctx);
     if (rodou) return true;
@@ -62,25 +65,27 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
     return true;
 }
 
-void supervisionarPosto(const nucleo::Contexto& servico, CanalRecarga& recarga, const RodadaPosto& rodada) {
+void supervisionarPosto(const nucleo::Contexto& servico, CanalRecarga& recarga, const RodadaPosto& rodada,
+                        nucleo::Duracao prazoRodada) {
+    nucleo::LinhasProprias rodadas(prazoRodada);
     while (!servico.cancelado()) {
         auto [contextoRodada, cancelarRodada] = nucleo::Contexto::comCancelamento(servico);
-        // Ends when the run has returned (or the service has ended): the supervisor's wait for a reload
-        // signal then stops too.
+        // Ends when the run has returned (or the service has ended): the supervisor's waits for a reload
+        // signal and for a cancelled run then stop too.
         auto [rodando, avisarFim] = nucleo::Contexto::comCancelamento(servico);
         std::promise<bool> promessa;
         std::future<bool> resultado = promessa.get_future();
-        // Detached: a stopping service does not wait for the run, which holds all it uses.
-        std::thread([rodada, ctx = contextoRodada, promessa = std::move(promessa),
-                     avisarFim = std::move(avisarFim)]() mutable {
-            promessa.set_value(rodada(ctx));
-            avisarFim();
-        }).detach();
+        rodadas.iniciar("a rodada do posto", contextoRodada,
+                        [rodada, promessa = std::move(promessa),
+                         avisarFim = std::move(avisarFim)](const nucleo::Contexto& ctx) mutable {
+                            promessa.set_value(rodada(ctx));
+                            avisarFim();
+                        });
         bool deNovo = true;
         if (recarga.receber(rodando)) {
             nucleo::logar("configuração recarregada");
             cancelarRodada();
-            resultado.wait();
+            rodando.esperarCancelamento();
         } else if (!servico.cancelado()) {
             deNovo = resultado.get();
         }
@@ -91,9 +96,10 @@ void supervisionarPosto(const nucleo::Contexto& servico, CanalRecarga& recarga, 
 
 void manterAgente(const nucleo::Contexto& servico, const std::shared_ptr<Painel>& painel,
                   CanalRecarga& recarga, const OpcoesPosto& opcoes) {
-    supervisionarPosto(servico, recarga, [painel, opcoes](const nucleo::Contexto& ctx) {
-        return rodarPosto(ctx, painel, opcoes);
-    });
+    supervisionarPosto(
+        servico, recarga,
+        [painel, opcoes](const nucleo::Contexto& ctx) { return rodarPosto(ctx, painel, opcoes); },
+        opcoes.prazos.rodada);
 }
 
 }  // namespace agente

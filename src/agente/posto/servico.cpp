@@ -1,7 +1,5 @@
 #include "agente/posto/servico.hpp"
 
-#include <thread>
-
 #include "agente/api/api_local.hpp"
 #include "agente/captura/winbio.hpp"
 #include "agente/config/registro.hpp"
@@ -13,19 +11,20 @@
 #include "agente/produto.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/execucao_compartilhada.hpp"
+#include "nucleo/linhas_proprias.hpp"
 #include "nucleo/log.hpp"
 #include "rede/servidor_http.hpp"
 
 namespace agente {
 
-plataforma::FimServico executarServico(plataforma::ConversaServico& conversa) {
+plataforma::FimServico executarServico(plataforma::ConversaServico& conversa, const OpcoesPosto& opcoes) {
     using plataforma::EstadoServico;
     using plataforma::PedidoServico;
     conversa.relatar(EstadoServico::iniciando);
     prepararLog();
     auto [contexto, cancelar] = nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo());
     auto painel = std::make_shared<Painel>();
-    // The supervisor is not awaited when the service stops, so what it uses lives as long as it does.
+    // The stop waits for the supervisor only so long: what it uses lives as long as it does.
     auto recarga = std::make_shared<CanalRecarga>();
     // Each run opens a connection to the server: requests that come together share one.
     const auto diagnosticar = nucleo::umaExecucaoPorVez<std::vector<Verificacao>>(
@@ -50,7 +49,11 @@ plataforma::FimServico executarServico(plataforma::ConversaServico& conversa) {
         cancelar();
         return {.especifico = true, .codigo = 1};
     }
-    std::thread([contexto, painel, recarga] { manterAgente(contexto, painel, *recarga); }).detach();
+    nucleo::LinhasProprias supervisor(opcoes.prazos.supervisor);
+    supervisor.iniciar("o supervisor do posto", contexto,
+                       [painel, recarga, opcoes](const nucleo::Contexto& servico) {
+                           manterAgente(servico, painel, *recarga, opcoes);
+                       });
     nucleo::logar("serviço iniciado (versão %s)", versao);
     conversa.relatar(EstadoServico::rodando);
     while (const auto pedido = conversa.proximoPedido()) {
@@ -60,6 +63,7 @@ plataforma::FimServico executarServico(plataforma::ConversaServico& conversa) {
             conversa.relatar(EstadoServico::parando);
             cancelar();
             (*servidor)->fechar();
+            supervisor.parar();
             nucleo::logar("serviço parado");
             return {};
         }
@@ -69,7 +73,8 @@ plataforma::FimServico executarServico(plataforma::ConversaServico& conversa) {
 }
 
 nucleo::Status papelServico(const std::vector<std::string>&) {
-    return plataforma::despacharServico(nomeServico, executarServico);
+    return plataforma::despacharServico(
+        nomeServico, [](plataforma::ConversaServico& conversa) { return executarServico(conversa); });
 }
 
 }  // namespace agente

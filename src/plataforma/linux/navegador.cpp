@@ -1,23 +1,22 @@
-// Linux: xdg-open with the address or file, started directly; a thread of its own collects its exit
-// status so that no finished child is left behind while the program it started keeps running.
+// Linux: xdg-open with the address or file, started directly; a thread of the process's own collects its
+// exit status so that no finished child is left behind while the program it started keeps running.
 //
 // Every user of the machine can read a program's command line (ps), and the addresses opened here carry
 // a secret (the browser panel's). So xdg-open, and the browser after it, get the name of a page that only
 // this user can read, in the user's runtime folder, which leads to the address; the page is removed a
-// minute later.
+// minute later, or when the program ends if that comes first.
 #include "plataforma/navegador.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <random>
-#include <thread>
 
 #include "nucleo/formatacao.hpp"
 #include "nucleo/html.hpp"
+#include "nucleo/linhas_proprias.hpp"
 #include "plataforma/arquivos.hpp"
 
 extern char** environ;
@@ -27,6 +26,16 @@ namespace {
 
 // Long enough for a browser that is not running yet to start and read the page.
 constexpr auto kVidaDaPagina = std::chrono::minutes(1);
+// xdg-open usually ends within a second, once it has handed its argument over; where it runs the browser
+// itself instead, it is looked at this often until the browser closes.
+constexpr auto kIntervaloDoFilho = std::chrono::milliseconds(250);
+
+// Until the child has ended and its status is collected, or the program ends (the system then collects it).
+void recolherQuandoTerminar(const nucleo::Contexto& ctx, pid_t pid) {
+    int estado = 0;
+    while (waitpid(pid, &estado, WNOHANG) == 0 && ctx.esperar(kIntervaloDoFilho)) {
+    }
+}
 
 nucleo::Status xdgOpen(std::string argumento) {
     std::string programa = "xdg-open";
@@ -34,11 +43,9 @@ nucleo::Status xdgOpen(std::string argumento) {
     pid_t pid = 0;
     if (const int erro = posix_spawnp(&pid, programa.c_str(), nullptr, nullptr, argv, environ); erro != 0)
         return nucleo::falha(nucleo::erroF("xdg-open: %s", std::strerror(erro)));
-    std::thread([pid] {
-        int estado = 0;
-        while (waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    nucleo::linhasDoProcesso().iniciar(
+        "a espera pelo fim do xdg-open", nucleo::Contexto::fundo(),
+        [pid](const nucleo::Contexto& ctx) { recolherQuandoTerminar(ctx, pid); });
     return {};
 }
 
@@ -66,11 +73,12 @@ nucleo::Status abrirEndereco(const std::string& endereco) {
     if (auto gravada = gravarArquivoProtegido(pagina, paginaQueLevaA(endereco), Protecao::arquivoPessoal);
         !gravada)
         return gravada;
-    std::thread([pagina] {
-        std::this_thread::sleep_for(kVidaDaPagina);
-        std::error_code ignorado;
-        std::filesystem::remove(pagina, ignorado);
-    }).detach();
+    nucleo::linhasDoProcesso().iniciar("a remoção da página do painel", nucleo::Contexto::fundo(),
+                                       [pagina](const nucleo::Contexto& ctx) {
+                                           (void)ctx.esperar(kVidaDaPagina);
+                                           std::error_code ignorado;
+                                           std::filesystem::remove(pagina, ignorado);
+                                       });
     return xdgOpen(pagina.string());
 }
 

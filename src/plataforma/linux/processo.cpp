@@ -3,7 +3,6 @@
 #include "plataforma/processo.hpp"
 
 #include <malloc.h>
-#include <openssl/crypto.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,10 +103,6 @@ Processo& processoAtual() {
 }
 
 void prepararProcesso() {
-    // The process ends without waiting for its station, session and capture threads, which may still be
-    // inside OpenSSL: its clean-up at exit would free state they are using. The system takes everything
-    // back at exit instead.
-    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     // Every capture answer allocates a few buffers of 100-500 kB (the image, its base64, the message).
     // With glibc's defaults they are mapped and handed back to the system each time, and every answer
     // pays for faulting in fresh pages again (about 1.4 ms of a 1.7 ms answer). Buffers up to 1 MiB come

@@ -11,6 +11,7 @@
 
 #include "agente/bandeja/interface_web.hpp"
 #include "ambiente.hpp"
+#include "nucleo/linhas_proprias.hpp"
 
 namespace {
 
@@ -56,6 +57,10 @@ TEST(AbrirNoNavegador, SegredoNaoVaiNaLinhaDeComando) {
     EXPECT_NE(apoio::lerTexto(pagina).find("<meta http-equiv=\"refresh\" content=\"0;url=" + destino + "\">"),
               std::string::npos)
         << apoio::lerTexto(pagina);
+
+    // The program's end takes the page away at once and leaves nothing of the opening running.
+    EXPECT_TRUE(nucleo::linhasDoProcesso().parar());
+    EXPECT_FALSE(std::filesystem::exists(pagina));
 }
 
 }  // namespace
