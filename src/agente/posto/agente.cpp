@@ -76,6 +76,7 @@ void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, nucleo::Con
     }
     comum->painel->LeituraFeita();
     nucleo::logar("pedido %s: captura enviada", id);
+    comum->qualidade.avaliar(comum->painel, id, std::move(*captura));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "agente/captura/captura.hpp"
 #include "agente/ligacao/painel.hpp"
+#include "agente/posto/qualidade_captura.hpp"
 #include "rede/websocket.hpp"
 
 namespace agente {
@@ -44,6 +45,7 @@ class Agente {
         // The session that is up now, where a capture's answer goes; null between sessions.
         std::shared_ptr<rede::Conexao> conexao;
         nucleo::Contexto sessao = nucleo::Contexto::fundo();
+        QualidadeCapturas qualidade;  // grades each capture after its reply
     };
 
   private:

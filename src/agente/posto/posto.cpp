@@ -25,6 +25,8 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
         painel->SemConfiguracao();
         return false;
     }
+    painel->UsandoServidor(*url);
+    painel->UsandoLeitor(lida.leitor);
     // The token as stored, untrimmed; the URL stored again is the file's, not the resolved one.
     std::string token = lida.token;
     if (token.empty()) {
