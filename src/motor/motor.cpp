@@ -14,6 +14,10 @@ const nucleo::Erro& errCapturaRuim() {
     return erro;
 }
 
+nucleo::Erro erroCapturaRuim(int minucias) {
+    return nucleo::erroF("%w: %d minúcias", errCapturaRuim(), minucias);
+}
+
 namespace {
 
 // The one extraction of grey pixels, handing its intermediate data to `transparencia`.
@@ -46,7 +50,7 @@ nucleo::Resultado<Modelo> extrairCinza(int largura, int altura, std::span<const 
     auto extraido = extrairDeCinza(largura, altura, cinza, dpi, nada);
     if (!extraido) return nucleo::falha(extraido.error());
     const int n = static_cast<int>(extraido->minucias.size());
-    if (n < minimoMinucias) return nucleo::falha(nucleo::erroF("%w: %d minúcias", errCapturaRuim(), n));
+    if (n < minimoMinucias) return nucleo::falha(erroCapturaRuim(n));
     return paraModelo(*extraido);
 }
 

@@ -34,6 +34,8 @@ inline constexpr int minimoMinucias = 12;
 
 // "captura_ruim": the image yields too few minutiae. Extraction wraps it with the count.
 const nucleo::Erro& errCapturaRuim();
+// "captura_ruim: N minúcias".
+nucleo::Erro erroCapturaRuim(int minucias);
 
 // The template of 8-bit grey pixels captured at `dpi`.
 nucleo::Resultado<Modelo> extrairCinza(int largura, int altura, std::span<const std::uint8_t> cinza,

@@ -244,6 +244,7 @@ TEST(RegistrosJSON, EstadoComLeitorEQualidadeIdaEVolta) {
     e.Leitor = "Futronic FS88";
     e.Qualidade = 91;
     e.Minucias = 44;
+    e.Classificacao = "boa";
     const auto lido = lerEstadoJSON(jsonEstado(e));
     ASSERT_TRUE(lido.has_value()) << lido.error().mensagem();
     EXPECT_EQ(jsonEstado(*lido), jsonEstado(e));

@@ -2,6 +2,8 @@
 // known, a capture still waiting gives way to a newer one.
 #include "agente/posto/qualidade_captura.hpp"
 
+#include "agente/comparacao/texto_qualidade.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -46,12 +48,13 @@ TEST(QualidadeCapturas, QuemEntregaNaoEsperaANota) {
     }
     EXPECT_EQ(painel->Atual().Qualidade, 78);
     EXPECT_EQ(painel->Atual().Minucias, 33);
+    EXPECT_EQ(painel->Atual().Classificacao, "regular");
 }
 
 TEST(QualidadeCapturas, CapturaQueEsperaCedeAVezANovaEFalhaNaoMudaOPainel) {
     AvaliadorRetido retido;
     auto painel = std::make_shared<agente::Painel>();
-    painel->QualidadeMedida(10, 5);
+    painel->QualidadeMedida(10, 5, "ruim");
     {
         QualidadeCapturas qualidade(retido.funcao());
         qualidade.avaliar(painel, "p1", PNGCapturado{{}, 401});  // taken by the worker, then held

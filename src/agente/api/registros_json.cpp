@@ -110,7 +110,8 @@ nucleo::Resultado<Estado> lerEstadoJSON(std::string_view conteudo) {
                                 {"versao", texto(e.Versao)},
                                 {"leitor", texto(e.Leitor)},
                                 {"qualidade", inteiroOpcional(e.Qualidade)},
-                                {"minucias", inteiroOpcional(e.Minucias)}});
+                                {"minucias", inteiroOpcional(e.Minucias)},
+                                {"classificacao", texto(e.Classificacao)}});
         !s)
         return nucleo::falha(s.error());
     return e;

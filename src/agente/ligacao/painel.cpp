@@ -23,6 +23,7 @@ std::string jsonEstado(const Estado& e) {
     opcional("leitor", e.Leitor);
     if (e.Qualidade) j.chave("qualidade").inteiro(*e.Qualidade);
     if (e.Minucias) j.chave("minucias").inteiro(*e.Minucias);
+    opcional("classificacao", e.Classificacao);
     j.fecharObjeto();
     return j.resultado();
 }
@@ -78,10 +79,11 @@ void Painel::LeituraFalhou(const nucleo::Erro& erro) {
     e_.UltimoErroLeitura = erro.mensagem();
 }
 
-void Painel::QualidadeMedida(int nota, int minucias) {
+void Painel::QualidadeMedida(int nota, int minucias, std::string_view classificacao) {
     std::lock_guard<std::mutex> g(mu_);
     e_.Qualidade = nota;
     e_.Minucias = minucias;
+    e_.Classificacao = classificacao;
 }
 
 void Painel::UsandoServidor(std::string_view servidor) {

@@ -76,14 +76,14 @@ void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, nucleo::Con
     }
     comum->painel->LeituraFeita();
     nucleo::logar("pedido %s: captura enviada", id);
-    comum->qualidade.avaliar(comum->painel, id, std::move(*captura));
+    if (comum->qualidade) comum->qualidade->avaliar(comum->painel, id, std::move(*captura));
 }
 
 }  // namespace
 
 Agente::Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
                nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel, rede::TemposConexao tempos,
-               std::string proxy)
+               std::string proxy, AvaliadorCaptura avaliar)
     : url_(std::move(url)),
       token_(std::move(token)),
       esperaMin_(esperaMin),
@@ -93,6 +93,7 @@ Agente::Agente(std::string url, std::string token, Capturador capturar, nucleo::
       comum_(std::make_shared<Comum>()) {
     comum_->capturar = std::move(capturar);
     comum_->painel = std::move(painel);
+    if (avaliar) comum_->qualidade = std::make_unique<QualidadeCapturas>(std::move(avaliar));
 }
 
 nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {

@@ -21,10 +21,11 @@ const nucleo::Erro& errOutraInstancia();
 class Agente {
   public:
     // `painel` may be null: the agent then makes its own when it runs. `proxy` is the station's own
-    // (empty: the system's settings decide), chosen again at every dial.
+    // (empty: the system's settings decide), chosen again at every dial. With `avaliar`, each capture is
+    // graded after its reply, on a worker of the agent's own.
     Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
            nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel = nullptr,
-           rede::TemposConexao tempos = {}, std::string proxy = {});
+           rede::TemposConexao tempos = {}, std::string proxy = {}, AvaliadorCaptura avaliar = {});
 
     // Sessions until the context is cancelled (success) or the server refuses the station (one of the two
     // errors above). Ordinary failures never end it.
@@ -45,7 +46,7 @@ class Agente {
         // The session that is up now, where a capture's answer goes; null between sessions.
         std::shared_ptr<rede::Conexao> conexao;
         nucleo::Contexto sessao = nucleo::Contexto::fundo();
-        QualidadeCapturas qualidade;  // grades each capture after its reply
+        std::unique_ptr<QualidadeCapturas> qualidade;  // grades each capture after its reply; may be null
     };
 
   private:

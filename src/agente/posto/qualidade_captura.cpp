@@ -1,7 +1,7 @@
 #include "agente/posto/qualidade_captura.hpp"
 
 #include "agente/comparacao/modelo_png.hpp"
-#include "nucleo/formatacao.hpp"
+#include "agente/comparacao/texto_qualidade.hpp"
 #include "nucleo/log.hpp"
 
 namespace agente {
@@ -10,11 +10,6 @@ nucleo::Resultado<motor::Qualidade> avaliarCapturaPeloMotor(const PNGCapturado& 
     auto avaliada = avaliarPNG(captura.PNG, captura.DPI);
     if (!avaliada) return nucleo::falha(avaliada.error());
     return avaliada->qualidade;
-}
-
-std::string textoQualidade(const motor::Qualidade& q) {
-    return nucleo::formatar("qualidade %d (%s), %d minúcias", q.Nota, motor::palavraQualidade(q.Nota),
-                            q.Minucias);
 }
 
 QualidadeCapturas::QualidadeCapturas(AvaliadorCaptura avaliar)
@@ -53,7 +48,7 @@ void QualidadeCapturas::trabalhar() {
             continue;
         }
         nucleo::logar("pedido %s: %s", t.pedido, textoQualidade(*q));
-        t.painel->QualidadeMedida(q->Nota, q->Minucias);
+        t.painel->QualidadeMedida(q->Nota, q->Minucias, motor::palavraQualidade(q->Nota));
     }
 }
 

@@ -22,9 +22,6 @@ using AvaliadorCaptura = std::function<nucleo::Resultado<motor::Qualidade>(const
 
 nucleo::Resultado<motor::Qualidade> avaliarCapturaPeloMotor(const PNGCapturado& captura);
 
-// "qualidade 78 (boa), 41 minúcias".
-std::string textoQualidade(const motor::Qualidade& qualidade);
-
 class QualidadeCapturas {
   public:
     explicit QualidadeCapturas(AvaliadorCaptura avaliar = avaliarCapturaPeloMotor);
