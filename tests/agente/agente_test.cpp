@@ -72,8 +72,8 @@ class AgenteRodando : public teste::AgenteRodando {
   public:
     AgenteRodando(const std::string& url, agente::Capturador c, nucleo::Duracao min = 10ms,
                   nucleo::Duracao max = 80ms, rede::TemposConexao t = teste::temposDeTeste(),
-                  agente::AvaliadorCaptura avaliar = {})
-        : teste::AgenteRodando(url, "tk-1", std::move(c), min, max, t, std::move(avaliar)) {}
+                  std::shared_ptr<agente::QualidadeCapturas> qualidade = nullptr)
+        : teste::AgenteRodando(url, "tk-1", std::move(c), min, max, t, std::move(qualidade)) {}
 };
 
 std::optional<hub::Mensagem> lerMensagem(SessaoServidor& s) {
@@ -130,7 +130,8 @@ TEST(Agente, NotaDaCapturaDepoisDaResposta) {
         EXPECT_EQ(c.PNG, pngDeTeste);
         return motor::Qualidade{.Nota = 78, .Minucias = 41};
     };
-    AgenteRodando a(s.url(), captura.funcao(), 10ms, 80ms, teste::temposDeTeste(), avaliar);
+    AgenteRodando a(s.url(), captura.funcao(), 10ms, 80ms, teste::temposDeTeste(),
+                    std::make_shared<agente::QualidadeCapturas>(avaliar));
     ASSERT_TRUE(captura.esperarChamadas(1));
     captura.liberar();
     EXPECT_TRUE(respostaLida.get().starts_with(R"({"tipo":"captura","pedido_id":"p1")"));

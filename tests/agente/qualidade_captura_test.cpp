@@ -71,13 +71,20 @@ TEST(QualidadeCapturas, CapturaQueEsperaCedeAVezANovaEFalhaNaoMudaOPainel) {
     EXPECT_EQ(painel->Atual().Qualidade, 3);
 }
 
-TEST(QualidadeCapturas, EncerrarComCapturaNaFilaNaoEspera) {
+TEST(QualidadeCapturas, DepoisDeEncerrarNadaMaisEAvaliado) {
     AvaliadorRetido retido;
     auto painel = std::make_shared<agente::Painel>();
     retido.liberar.set_value();
     QualidadeCapturas qualidade(retido.funcao());
     qualidade.avaliar(painel, "p1", PNGCapturado{{1}, 450});
-}  // the destructor lets the grading finish or drops it, and returns
+    qualidade.encerrar();  // lets p1 finish or drops it, and returns
+    const int antes = retido.entradas;
+    EXPECT_LE(antes, 1);
+    qualidade.avaliar(painel, "p2", PNGCapturado{{1}, 460});
+    qualidade.encerrar();
+    EXPECT_EQ(retido.entradas, antes) << "p2 chegou depois do fim";
+    EXPECT_NE(painel->Atual().Qualidade, 60);
+}  // the destructor finds the worker already ended
 
 TEST(QualidadeCapturas, TextoDaNota) {
     const struct {

@@ -11,9 +11,10 @@ namespace teste {
 class AgenteRodando {
   public:
     AgenteRodando(const std::string& url, const std::string& token, agente::Capturador c, nucleo::Duracao min,
-                  nucleo::Duracao max, rede::TemposConexao t = {}, agente::AvaliadorCaptura avaliar = {})
+                  nucleo::Duracao max, rede::TemposConexao t = {},
+                  std::shared_ptr<agente::QualidadeCapturas> qualidade = nullptr)
         : painel_(std::make_shared<agente::Painel>()),
-          agente_(url, token, std::move(c), min, max, painel_, t, {}, std::move(avaliar)),
+          agente_(url, token, std::move(c), min, max, painel_, t, {}, std::move(qualidade)),
           par_(nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo())),
           resultado_(std::async(std::launch::async, [this] { return agente_.rodar(par_.first); })) {}
     ~AgenteRodando() { parar(); }

@@ -83,7 +83,7 @@ void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, nucleo::Con
 
 Agente::Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
                nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel, rede::TemposConexao tempos,
-               std::string proxy, AvaliadorCaptura avaliar)
+               std::string proxy, std::shared_ptr<QualidadeCapturas> qualidade)
     : url_(std::move(url)),
       token_(std::move(token)),
       esperaMin_(esperaMin),
@@ -93,7 +93,7 @@ Agente::Agente(std::string url, std::string token, Capturador capturar, nucleo::
       comum_(std::make_shared<Comum>()) {
     comum_->capturar = std::move(capturar);
     comum_->painel = std::move(painel);
-    if (avaliar) comum_->qualidade = std::make_unique<QualidadeCapturas>(std::move(avaliar));
+    comum_->qualidade = std::move(qualidade);
 }
 
 nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {

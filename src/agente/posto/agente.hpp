@@ -21,11 +21,12 @@ const nucleo::Erro& errOutraInstancia();
 class Agente {
   public:
     // `painel` may be null: the agent then makes its own when it runs. `proxy` is the station's own
-    // (empty: the system's settings decide), chosen again at every dial. With `avaliar`, each capture is
-    // graded after its reply, on a worker of the agent's own.
+    // (empty: the system's settings decide), chosen again at every dial. With `qualidade`, each capture is
+    // graded there after its reply.
     Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
            nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel = nullptr,
-           rede::TemposConexao tempos = {}, std::string proxy = {}, AvaliadorCaptura avaliar = {});
+           rede::TemposConexao tempos = {}, std::string proxy = {},
+           std::shared_ptr<QualidadeCapturas> qualidade = nullptr);
 
     // Sessions until the context is cancelled (success) or the server refuses the station (one of the two
     // errors above). Ordinary failures never end it.
@@ -46,7 +47,7 @@ class Agente {
         // The session that is up now, where a capture's answer goes; null between sessions.
         std::shared_ptr<rede::Conexao> conexao;
         nucleo::Contexto sessao = nucleo::Contexto::fundo();
-        std::unique_ptr<QualidadeCapturas> qualidade;  // grades each capture after its reply; may be null
+        std::shared_ptr<QualidadeCapturas> qualidade;  // grades each capture after its reply; may be null
     };
 
   private:

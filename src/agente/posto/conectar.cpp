@@ -46,7 +46,7 @@ nucleo::Status comandoConectar(const std::vector<std::string>& args, std::ostrea
     Agente agente(
         *normalizada, config.token,
         [foco = focoDoConsole(), leitor = config.leitor] { return capturarPNGDoLeitor(foco, leitor); }, 1s,
-        60s, nullptr, {}, config.proxy, avaliarCapturaPeloMotor);
+        60s, nullptr, {}, config.proxy, std::make_shared<QualidadeCapturas>());
     plataforma::EscutaDeInterrupcao escuta([&cancelar] { cancelar(); });
     return agente.rodar(ctx);
 }

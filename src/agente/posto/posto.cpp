@@ -42,7 +42,7 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
     Capturador capturar = opcoes.capturar;
     if (!capturar) capturar = [leitor = lida.leitor] { return capturarPNGDoLeitor(Foco::servico, leitor); };
     Agente agente(*url, token, std::move(capturar), opcoes.esperaMin, opcoes.esperaMax, painel, opcoes.tempos,
-                  lida.proxy, avaliarCapturaPeloMotor);
+                  lida.proxy, opcoes.qualidade);
     painel->mudar("conectando", "abrindo conexão");
     const nucleo::Status rodou = agente.rodar(ctx);
     if (rodou) return true;

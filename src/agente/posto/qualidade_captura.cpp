@@ -16,17 +16,24 @@ QualidadeCapturas::QualidadeCapturas(AvaliadorCaptura avaliar)
     : avaliar_(std::move(avaliar)), trabalhador_([this] { trabalhar(); }) {}
 
 QualidadeCapturas::~QualidadeCapturas() {
+    encerrar();
+}
+
+void QualidadeCapturas::encerrar() {
     {
         std::lock_guard<std::mutex> g(mu_);
         parar_ = true;
+        proximo_.reset();
     }
     mudou_.notify_one();
-    trabalhador_.join();
+    std::lock_guard<std::mutex> g(juntar_);
+    if (trabalhador_.joinable()) trabalhador_.join();
 }
 
 void QualidadeCapturas::avaliar(std::shared_ptr<Painel> painel, std::string pedido, PNGCapturado captura) {
     {
         std::lock_guard<std::mutex> g(mu_);
+        if (parar_) return;
         proximo_ = Trabalho{std::move(painel), std::move(pedido), std::move(captura)};
     }
     mudou_.notify_one();

@@ -25,7 +25,7 @@ nucleo::Resultado<motor::Qualidade> avaliarCapturaPeloMotor(const PNGCapturado& 
 class QualidadeCapturas {
   public:
     explicit QualidadeCapturas(AvaliadorCaptura avaliar = avaliarCapturaPeloMotor);
-    // Lets the capture being graded finish; one still waiting is dropped.
+    // encerrar().
     ~QualidadeCapturas();
     QualidadeCapturas(const QualidadeCapturas&) = delete;
     QualidadeCapturas& operator=(const QualidadeCapturas&) = delete;
@@ -33,6 +33,9 @@ class QualidadeCapturas {
     // Hands the capture of request `pedido` to the worker and returns at once; a capture still waiting
     // for the worker is replaced (the panel shows the last capture's grade anyway).
     void avaliar(std::shared_ptr<Painel> painel, std::string pedido, PNGCapturado captura);
+    // Lets the capture being graded finish and ends the worker; one still waiting is dropped, and captures
+    // handed over afterwards are not graded. Any thread may call it, more than once.
+    void encerrar();
 
   private:
     struct Trabalho {
@@ -47,7 +50,15 @@ class QualidadeCapturas {
     std::condition_variable mudou_;
     std::optional<Trabalho> proximo_;
     bool parar_ = false;
+    std::mutex juntar_;        // one thread at a time waits for the worker
     std::thread trabalhador_;  // last: started once everything it uses is in place
+};
+
+// Ends the grading when the scope that started it ends, although runs that outlive the scope still hold the
+// grader: nothing is graded while the process goes away.
+struct EncerrarQualidade {
+    std::shared_ptr<QualidadeCapturas> qualidade;
+    ~EncerrarQualidade() { qualidade->encerrar(); }
 };
 
 }  // namespace agente

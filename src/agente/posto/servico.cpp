@@ -50,7 +50,12 @@ plataforma::FimServico executarServico(plataforma::ConversaServico& conversa) {
         cancelar();
         return {.especifico = true, .codigo = 1};
     }
-    std::thread([contexto, painel, recarga] { manterAgente(contexto, painel, *recarga); }).detach();
+    OpcoesPosto opcoes;
+    opcoes.qualidade = std::make_shared<QualidadeCapturas>();
+    const EncerrarQualidade encerrarQualidade{opcoes.qualidade};
+    std::thread([contexto, painel, recarga, opcoes] {
+        manterAgente(contexto, painel, *recarga, opcoes);
+    }).detach();
     nucleo::logar("serviço iniciado (versão %s)", versao);
     conversa.relatar(EstadoServico::rodando);
     while (const auto pedido = conversa.proximoPedido()) {
@@ -60,6 +65,7 @@ plataforma::FimServico executarServico(plataforma::ConversaServico& conversa) {
             conversa.relatar(EstadoServico::parando);
             cancelar();
             (*servidor)->fechar();
+            opcoes.qualidade->encerrar();  // a grade being measured is logged before the last line
             nucleo::logar("serviço parado");
             return {};
         }
