@@ -4,6 +4,8 @@
 // markup.
 
 const INTERVALO_ESTADO_MS = 3000;
+// The service's zero date-time: no reading yet.
+const SEM_DATA = "0001-01-01T00:00:00Z";
 
 const situacoes = {
   online: ["Online: pronto para ler digitais", "verde"],
@@ -59,12 +61,57 @@ function detalheOnline(e) {
   return ["verde", leituras + " leitura(s) desde que o conector iniciou"];
 }
 
+// How long ago an instant was, as the panel says it: "agora" under 10 seconds (and for an instant ahead
+// of this computer's clock), then seconds, minutes, hours and days, whole units rounded down.
+function tempoDecorrido(instante, agora) {
+  const segundos = Math.floor((agora - instante) / 1000);
+  if (segundos < 10) return "agora";
+  if (segundos < 60) return "há " + segundos + " s";
+  const minutos = Math.floor(segundos / 60);
+  if (minutos < 60) return "há " + minutos + " min";
+  const horas = Math.floor(minutos / 60);
+  if (horas < 24) return "há " + horas + " h";
+  const dias = Math.floor(horas / 24);
+  return dias === 1 ? "há 1 dia" : "há " + dias + " dias";
+}
+
+// The lines under the state: the last reading (when, and its grade once measured), the reader and the
+// server. A service that is not answering has none.
+function linhasDoResumo(e) {
+  const linhas = [];
+  const ultima = e.ultima_leitura === SEM_DATA ? NaN : Date.parse(e.ultima_leitura || "");
+  if (!Number.isNaN(ultima)) {
+    let leitura = "Última leitura: " + tempoDecorrido(ultima, Date.now());
+    if (Number.isInteger(e.qualidade)) {
+      const classificacao = e.classificacao ? " (" + e.classificacao + ")" : "";
+      leitura += ", qualidade " + e.qualidade + classificacao + ", " + (e.minucias || 0) + " minúcias";
+    }
+    linhas.push(leitura);
+  }
+  if (e.leitor) linhas.push("Leitor: " + e.leitor);
+  if (e.servidor) linhas.push("Servidor: " + e.servidor);
+  return linhas;
+}
+
+function mostrarResumo(linhas) {
+  const resumo = el("resumo");
+  resumo.replaceChildren(
+    ...linhas.map((texto) => {
+      const li = document.createElement("li");
+      li.textContent = texto;
+      return li;
+    }),
+  );
+  resumo.hidden = linhas.length === 0;
+}
+
 function mostrarEstado(e) {
   const situacao = e.situacao || "";
   let [titulo, cor] = situacoes[situacao] || [situacao, "vermelho"];
   let detalhe = e.detalhe || "";
   if (situacao === "online") [cor, detalhe] = detalheOnline(e);
   pintarEstado(titulo, cor, detalhe);
+  mostrarResumo(situacao === "servico_parado" ? [] : linhasDoResumo(e));
 
   const codigo = e.codigo || "";
   const mostrarCodigo = situacao === "aguardando_vinculo" && codigo !== "";
@@ -82,6 +129,7 @@ async function atualizarEstado() {
       "Feche esta aba e abra de novo pelo ícone perto do relógio."
     );
     el("vinculo").hidden = true;
+    mostrarResumo([]);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "motor/comparador.hpp"
 #include "motor/extrator.hpp"
 #include "motor/imagem.hpp"
+#include "motor/qualidade.hpp"
 #include "motor/reserva_trabalho.hpp"
 #include "nucleo/formatacao.hpp"
 
@@ -13,24 +14,53 @@ const nucleo::Erro& errCapturaRuim() {
     return erro;
 }
 
-nucleo::Resultado<Modelo> extrairCinza(int largura, int altura, std::span<const std::uint8_t> cinza,
-                                       double dpi) {
+nucleo::Erro erroCapturaRuim(int minucias) {
+    return nucleo::erroF("%w: %d minúcias", errCapturaRuim(), minucias);
+}
+
+namespace {
+
+// The one extraction of grey pixels, handing its intermediate data to `transparencia`.
+nucleo::Resultado<ModeloDigital> extrairDeCinza(int largura, int altura, std::span<const std::uint8_t> cinza,
+                                                double dpi, Transparencia& transparencia) {
     carregarConfig();
     auto imagem = criarImagem(largura, altura, cinza, dpi);
     if (!imagem) return nucleo::falha(nucleo::erroF("preparar imagem: %w", imagem.error()));
-    semTransparencia nada;
     ReservaTrabalho reserva;  // one image: nothing kept once it is done
-    auto extraido = extrairModelo(*imagem, nada, configuracao().trabalhadores, reserva);
+    auto extraido = extrairModelo(*imagem, transparencia, configuracao().trabalhadores, reserva);
     if (!extraido) return nucleo::falha(nucleo::erroF("extrair digital: %w", extraido.error()));
-    const int n = static_cast<int>(extraido->minucias.size());
-    if (n < minimoMinucias) return nucleo::falha(nucleo::erroF("%w: %d minúcias", errCapturaRuim(), n));
-    Modelo modelo{extraido->largura, extraido->altura, {}};
-    modelo.Minucias.reserve(extraido->minucias.size());
-    for (const MinuciaInterna& m : extraido->minucias) {
+    return extraido;
+}
+
+Modelo paraModelo(const ModeloDigital& extraido) {
+    Modelo modelo{extraido.largura, extraido.altura, {}};
+    modelo.Minucias.reserve(extraido.minucias.size());
+    for (const MinuciaInterna& m : extraido.minucias) {
         modelo.Minucias.push_back(
             {m.posicao.x, m.posicao.y, static_cast<double>(m.direcao), static_cast<std::uint8_t>(m.tipo)});
     }
     return modelo;
+}
+
+}  // namespace
+
+nucleo::Resultado<Modelo> extrairCinza(int largura, int altura, std::span<const std::uint8_t> cinza,
+                                       double dpi) {
+    semTransparencia nada;
+    auto extraido = extrairDeCinza(largura, altura, cinza, dpi, nada);
+    if (!extraido) return nucleo::falha(extraido.error());
+    const int n = static_cast<int>(extraido->minucias.size());
+    if (n < minimoMinucias) return nucleo::falha(erroCapturaRuim(n));
+    return paraModelo(*extraido);
+}
+
+nucleo::Resultado<CapturaAvaliada> avaliarCinza(int largura, int altura, std::span<const std::uint8_t> cinza,
+                                                double dpi) {
+    ColetorQualidade coletor;
+    auto extraido = extrairDeCinza(largura, altura, cinza, dpi, coletor);
+    if (!extraido) return nucleo::falha(extraido.error());
+    return CapturaAvaliada{paraModelo(*extraido),
+                           coletor.qualidade(static_cast<int>(extraido->minucias.size()))};
 }
 
 TemplateBusca paraSearchTemplate(const Modelo& modelo) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "motor/configuracao.hpp"
+#include "motor/qualidade.hpp"
 #include "motor/template_busca.hpp"
 #include "nucleo/erro.hpp"
 
@@ -33,10 +34,23 @@ inline constexpr int minimoMinucias = 12;
 
 // "captura_ruim": the image yields too few minutiae. Extraction wraps it with the count.
 const nucleo::Erro& errCapturaRuim();
+// "captura_ruim: N minúcias".
+nucleo::Erro erroCapturaRuim(int minucias);
 
 // The template of 8-bit grey pixels captured at `dpi`.
 nucleo::Resultado<Modelo> extrairCinza(int largura, int altura, std::span<const std::uint8_t> cinza,
                                        double dpi);
+
+// A template with the grade of the capture it came from.
+struct CapturaAvaliada {
+    Modelo modelo;
+    Qualidade qualidade;
+};
+
+// The template of 8-bit grey pixels and the capture's grade, from the same single extraction as
+// extrairCinza; a capture with too few minutiae is graded too (its template is then unfit to match).
+nucleo::Resultado<CapturaAvaliada> avaliarCinza(int largura, int altura, std::span<const std::uint8_t> cinza,
+                                                double dpi);
 
 // The matcher's search template of a template.
 TemplateBusca paraSearchTemplate(const Modelo& modelo);

@@ -74,8 +74,9 @@ agente::Capturador semCaptura() {
 class AgenteRodando : public teste::AgenteRodando {
   public:
     AgenteRodando(const std::string& url, agente::Capturador c, nucleo::Duracao min = 10ms,
-                  nucleo::Duracao max = 80ms, rede::TemposConexao t = teste::temposDeTeste())
-        : teste::AgenteRodando(url, "tk-1", std::move(c), min, max, t) {}
+                  nucleo::Duracao max = 80ms, rede::TemposConexao t = teste::temposDeTeste(),
+                  std::shared_ptr<agente::QualidadeCapturas> qualidade = nullptr)
+        : teste::AgenteRodando(url, "tk-1", std::move(c), min, max, t, std::move(qualidade)) {}
 };
 
 std::optional<hub::Mensagem> lerMensagem(SessaoServidor& s) {
@@ -110,6 +111,41 @@ TEST(Agente, SaudaEEntregaACaptura) {
     EXPECT_EQ(a.painel().Atual().Leituras, 1);
     EXPECT_TRUE(a.parar());
     EXPECT_EQ(log.linhas().front(), "conectado a " + s.url());
+}
+
+// The grade is measured after the reply: a grading that waits for the server to have read the reply
+// would wait forever if it ran first, on the reply's path.
+TEST(Agente, NotaDaCapturaDepoisDaResposta) {
+    teste::LogTeste log;
+    CapturaControlada captura;
+    std::promise<std::string> resposta;
+    std::shared_future<std::string> respostaLida = resposta.get_future().share();
+    ServidorWS s([&](SessaoServidor& ss) {
+        ss.ler();
+        ss.enviar(R"({"tipo":"capturar","pedido_id":"p1"})");
+        resposta.set_value(ss.ler().value_or(""));
+        ss.ler();
+    });
+    std::atomic<bool> respostaAntesDaNota = false;
+    const agente::AvaliadorCaptura avaliar =
+        [&](const PNGCapturado& c) -> nucleo::Resultado<motor::Qualidade> {
+        respostaAntesDaNota = respostaLida.wait_for(10s) == std::future_status::ready;
+        EXPECT_EQ(c.PNG, pngDeTeste);
+        return motor::Qualidade{.Nota = 78, .Minucias = 41};
+    };
+    AgenteRodando a(s.url(), captura.funcao(), 10ms, 80ms, teste::temposDeTeste(),
+                    std::make_shared<agente::QualidadeCapturas>(avaliar));
+    ASSERT_TRUE(captura.esperarChamadas(1));
+    captura.liberar();
+    EXPECT_TRUE(respostaLida.get().starts_with(R"({"tipo":"captura","pedido_id":"p1")"));
+    ASSERT_TRUE(log.esperar("pedido p1: qualidade 78 (regular), 41 minúcias"));
+    EXPECT_TRUE(respostaAntesDaNota);
+    EXPECT_EQ(a.painel().Atual().Qualidade, 78);
+    EXPECT_EQ(a.painel().Atual().Minucias, 41);
+    const auto linhas = log.comPrefixo("pedido p1: ");
+    ASSERT_EQ(linhas.size(), 3u);
+    EXPECT_EQ(linhas[1], "pedido p1: captura enviada");
+    EXPECT_TRUE(a.parar());
 }
 
 // A user and password in the server's address still dial, but reach neither the log nor the panel that
@@ -417,7 +453,7 @@ TEST(Agente, ParadaCancelaACapturaEEsperaAteOPrazo) {
             ss.ler();
         });
         std::optional<teste::AgenteRodando> a(std::in_place, s.url(), "tk-1", leitor.funcao(), 10ms, 80ms,
-                                              teste::temposDeTeste(), 50ms);
+                                              teste::temposDeTeste(), nullptr, 50ms);
         ASSERT_TRUE(leitor.esperarChamada()) << c.nome;
         a.reset();
         EXPECT_TRUE(leitor.cancelada()) << c.nome;

@@ -238,6 +238,26 @@ TEST(DiagnosticoDoServico, TerminaComAConexaoAoServidorDoArquivoOuAoPadrao) {
     }
 }
 
+TEST(RegistrosJSON, EstadoComLeitorEQualidadeIdaEVolta) {
+    Estado e{.Situacao = "online", .Servidor = "wss://s/agente", .Leituras = 2, .Versao = "1.1.0"};
+    e.UltimaLeitura = nucleo::Instante(std::chrono::seconds(1'700'000'000));
+    e.Leitor = "Futronic FS88";
+    e.Qualidade = 91;
+    e.Minucias = 44;
+    e.Classificacao = "boa";
+    const auto lido = lerEstadoJSON(jsonEstado(e));
+    ASSERT_TRUE(lido.has_value()) << lido.error().mensagem();
+    EXPECT_EQ(jsonEstado(*lido), jsonEstado(e));
+    EXPECT_EQ(lido->Qualidade, 91);
+    const auto antigo = lerEstadoJSON(R"({"situacao":"online","leituras":1})");
+    ASSERT_TRUE(antigo.has_value());
+    EXPECT_FALSE(antigo->Qualidade.has_value()) << "um serviço antigo não manda nota";
+    const auto errado = lerEstadoJSON(R"({"situacao":"online","qualidade":"boa"})");
+    ASSERT_FALSE(errado.has_value());
+    EXPECT_EQ(errado.error().mensagem(),
+              "resposta do serviço do conector em formato inesperado: número inteiro esperado");
+}
+
 TEST(RegistrosJSON, VerificacaoEscapadaEIdaEVolta) {
     const Verificacao v = falhou("a<b>", "c&d", "\"e\"");
     EXPECT_EQ(jsonVerificacao(v),

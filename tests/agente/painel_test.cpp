@@ -37,6 +37,29 @@ TEST(Painel, TodosOsCamposEmJSON) {
         R"("ultimo_erro_leitura":"sem dedo","versao":"v"})");
 }
 
+// The reader, the server set in the station and the last capture's grade come after "versao", each only
+// once known; the server is shown without its password before any connection.
+TEST(Painel, LeitorServidorEQualidadeEmJSON) {
+    RelogioDeTeste r;
+    Painel p(r.funcao());
+    const std::string antes = agente::jsonEstado(p.Atual());
+    p.UsandoLeitor("");
+    EXPECT_EQ(agente::jsonEstado(p.Atual()), antes) << "sem leitor escolhido, nada muda";
+    p.UsandoServidor("wss://ana:s3nha@s/agente");
+    p.UsandoLeitor("Futronic FS88, série 12");
+    p.QualidadeMedida(78, 41, "regular");
+    EXPECT_EQ(
+        agente::jsonEstado(p.Atual()),
+        R"({"situacao":"iniciando","servidor":"wss://***@s/agente","desde":")" +
+            nucleo::textoRFC3339(*p.Atual().Desde) +
+            R"(","leituras":0,"ultima_leitura":"0001-01-01T00:00:00Z","versao":")" + agente::versao +
+            R"(","leitor":"Futronic FS88, série 12","qualidade":78,"minucias":41,"classificacao":"regular"})");
+    p.QualidadeMedida(0, 3, "ruim");
+    EXPECT_EQ(p.Atual().Qualidade, 0) << "nota zero também é uma nota";
+    EXPECT_NE(agente::jsonEstado(p.Atual()).find(R"("qualidade":0,"minucias":3,"classificacao":"ruim"})"),
+              std::string::npos);
+}
+
 TEST(Painel, MesmaSituacaoRenovaDetalheMasNaoODesde) {
     RelogioDeTeste r;
     Painel p(r.funcao());

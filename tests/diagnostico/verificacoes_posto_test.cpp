@@ -89,9 +89,9 @@ TEST(VerificarVinculo, PelaSituacao) {
         std::string detalhe, solucao;
     } casos[] = {
         {"online", "", true, false, "computador vinculado", ""},
-        {"aguardando_vinculo", "123456", false, false, "aguardando vínculo, código 123 456", kDigitar},
-        {"aguardando_vinculo", "12345", false, false, "aguardando vínculo, código 12345", kDigitar},
-        {"aguardando_vinculo", "", false, false, "aguardando vínculo, código ", kDigitar},
+        {"aguardando_vinculo", "123456", true, true, "aguardando vínculo, código 123 456", kDigitar},
+        {"aguardando_vinculo", "12345", true, true, "aguardando vínculo, código 12345", kDigitar},
+        {"aguardando_vinculo", "", true, true, "aguardando vínculo, código ", kDigitar},
         {"erro", "", false, false, "detalhe do estado", kDesativar},
         {"sem_configuracao", "", false, false, "detalhe do estado", kDesativar},
         {"conectando", "", true, true, "ainda conectando ao Tavrino", ""},

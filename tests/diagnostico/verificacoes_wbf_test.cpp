@@ -178,12 +178,16 @@ TEST(VerificarLeituraTeste, BoaLeituraContaAsMinucias) {
     const auto modelo = motor::extrairCinza(img->largura, img->altura, img->pixels, 500);
     ASSERT_TRUE(modelo.has_value()) << modelo.error().mensagem();
     ASSERT_GE(modelo->Minucias.size(), 12u);
+    const auto avaliada = motor::avaliarCinza(img->largura, img->altura, img->pixels, 500);
+    ASSERT_TRUE(avaliada.has_value());
+    const int nota = avaliada->qualidade.Nota;
 
     const auto v = agente::verificarLeituraTeste(agente::Foco::janela, teste::wbfFalso(comAmostra(*img)));
     EXPECT_EQ(v.Nome, "Leitura de teste");
     EXPECT_TRUE(v.OK) << v.Detalhe;
-    EXPECT_EQ(v.Detalhe,
-              "imagem de 500 dpi com " + std::to_string(modelo->Minucias.size()) + " minúcias (mínimo 12)");
+    EXPECT_EQ(v.Detalhe, "imagem de 500 dpi, qualidade " + std::to_string(nota) + " (" +
+                             std::string(motor::palavraQualidade(nota)) + "), " +
+                             std::to_string(modelo->Minucias.size()) + " minúcias (mínimo 12)");
 }
 
 TEST(VerificarLeituraTeste, ImagemSemDigitalPedeParaLimparOLeitor) {

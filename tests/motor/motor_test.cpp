@@ -14,17 +14,6 @@
 namespace motor::teste {
 namespace {
 
-// A 4x4 grid of phase singularities: 16 minutiae.
-std::vector<Singularidade> grade(std::size_t quantidade) {
-    std::vector<Singularidade> s;
-    for (int j = 0; j < 4; ++j) {
-        for (int i = 0; i < 4; ++i)
-            s.push_back({100.0 + 45 * i, 110.0 + 50 * j, (i + j) % 2 ? 1 : -1});
-    }
-    s.resize(quantidade);
-    return s;
-}
-
 // Another finger: 16 singularities scattered without a pattern.
 std::vector<Singularidade> espalhadas() {
     const double pontos[][2] = {{92, 118},  {171, 104}, {236, 131}, {118, 176}, {205, 189}, {262, 214},
@@ -44,11 +33,11 @@ Modelo extrairPadrao(const std::vector<Singularidade>& s, Transformacao t = {}) 
 }
 
 TEST(Extracao, CadaSingularidadeViraUmaMinucia) {
-    const Modelo m = extrairPadrao(grade(16));
+    const Modelo m = extrairPadrao(gradeSingularidades(16));
     EXPECT_EQ(m.Largura, kLarguraSintetica);
     EXPECT_EQ(m.Altura, kAlturaSintetica);
     ASSERT_EQ(m.Minucias.size(), 16u);
-    for (const Singularidade& s : grade(16)) {
+    for (const Singularidade& s : gradeSingularidades(16)) {
         const bool perto = std::any_of(m.Minucias.begin(), m.Minucias.end(), [&](const Minucia& x) {
             return std::hypot(static_cast<double>(x.X) - s.x, static_cast<double>(x.Y) - s.y) <= 6;
         });
@@ -57,14 +46,16 @@ TEST(Extracao, CadaSingularidadeViraUmaMinucia) {
 }
 
 TEST(Extracao, OnzeMinuciasSaoCapturaRuimDozeNao) {
-    auto onze = extrairCinza(kLarguraSintetica, kAlturaSintetica,
-                             padraoCristas(kLarguraSintetica, kAlturaSintetica, grade(11)), 500);
+    auto onze =
+        extrairCinza(kLarguraSintetica, kAlturaSintetica,
+                     padraoCristas(kLarguraSintetica, kAlturaSintetica, gradeSingularidades(11)), 500);
     ASSERT_FALSE(onze.has_value());
     EXPECT_TRUE(onze.error().contem(errCapturaRuim()));
     EXPECT_EQ(onze.error().mensagem(), "captura_ruim: 11 minúcias");
 
-    auto doze = extrairCinza(kLarguraSintetica, kAlturaSintetica,
-                             padraoCristas(kLarguraSintetica, kAlturaSintetica, grade(12)), 500);
+    auto doze =
+        extrairCinza(kLarguraSintetica, kAlturaSintetica,
+                     padraoCristas(kLarguraSintetica, kAlturaSintetica, gradeSingularidades(12)), 500);
     ASSERT_TRUE(doze.has_value()) << doze.error().mensagem();
     EXPECT_EQ(doze->Minucias.size(), 12u);
 }
@@ -122,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Motor, LimitesDpi,
                                            CasoDpi{-500, false}, CasoDpi{std::nan(""), false}));
 
 TEST(Comparacao, CopiaGiradaEDeslocadaEMesmoDedo) {
-    const Modelo original = extrairPadrao(grade(16));
-    const Modelo girada = extrairPadrao(grade(16), {0.25, 12, -9});
+    const Modelo original = extrairPadrao(gradeSingularidades(16));
+    const Modelo girada = extrairPadrao(gradeSingularidades(16), {0.25, 12, -9});
     const Modelo outro = extrairPadrao(espalhadas());
     const double limiar = configuracao().limiarFMR10000;
     EXPECT_GE(*Comparar(original, girada), limiar);
@@ -135,7 +126,7 @@ TEST(Comparacao, CopiaGiradaEDeslocadaEMesmoDedo) {
 // Matched with itself, every minutia pairs and every star edge supports the tree: the score
 // follows from the minutia count alone.
 TEST(Comparacao, AutocomparacaoSegueAFormulaFechada) {
-    for (const Modelo& m : {extrairPadrao(grade(16)), extrairPadrao(espalhadas())}) {
+    for (const Modelo& m : {extrairPadrao(gradeSingularidades(16)), extrairPadrao(espalhadas())}) {
         const double n = static_cast<double>(m.Minucias.size());
         const double esperado =
             n * (0.032 + 0.193 + 0.265 * 17 + 0.629) + 8.98 + 0.265 * 2 + 9.9 * 4 / 13 + 2.79 * 0.73;
@@ -144,7 +135,7 @@ TEST(Comparacao, AutocomparacaoSegueAFormulaFechada) {
 }
 
 TEST(Comparacao, ModelosSemParesDaoZero) {
-    const Modelo m = extrairPadrao(grade(16));
+    const Modelo m = extrairPadrao(gradeSingularidades(16));
     const Modelo vazio{kLarguraSintetica, kAlturaSintetica, {}};
     const Modelo uma{kLarguraSintetica, kAlturaSintetica, {m.Minucias.front()}};
     EXPECT_EQ(*Comparar(m, vazio), 0);
@@ -153,8 +144,8 @@ TEST(Comparacao, ModelosSemParesDaoZero) {
 }
 
 TEST(Comparacao, ResultadoIgualEmVariasThreads) {
-    const Modelo a = extrairPadrao(grade(16));
-    const Modelo b = extrairPadrao(grade(16), {0.25, 12, -9});
+    const Modelo a = extrairPadrao(gradeSingularidades(16));
+    const Modelo b = extrairPadrao(gradeSingularidades(16), {0.25, 12, -9});
     const double esperado = *Comparar(a, b);
     std::vector<double> obtidos(4);
     {

@@ -40,4 +40,14 @@ std::vector<std::uint8_t> padraoCristas(int largura, int altura,
     return cinza;
 }
 
+std::vector<Singularidade> gradeSingularidades(std::size_t quantidade) {
+    std::vector<Singularidade> s;
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i)
+            s.push_back({100.0 + 45 * i, 110.0 + 50 * j, (i + j) % 2 ? 1 : -1});
+    }
+    s.resize(quantidade);
+    return s;
+}
+
 }  // namespace motor::teste

@@ -3,6 +3,7 @@
 // (a ridge ending on one side of the pattern, a fork on the other).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct Transformacao {
 // The size of the synthetic images the engine's tests draw.
 inline constexpr int kLarguraSintetica = 340;
 inline constexpr int kAlturaSintetica = 400;
+
+// A 4x4 grid of phase singularities over the synthetic image, cut to the first `quantidade`: one
+// minutia each.
+std::vector<Singularidade> gradeSingularidades(std::size_t quantidade);
 
 std::vector<std::uint8_t> padraoCristas(int largura, int altura,
                                         const std::vector<Singularidade>& singularidades,

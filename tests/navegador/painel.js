@@ -97,6 +97,43 @@ async function principal(pagina, painel, violacoes) {
       "texto solucao: Como resolver: rode como administrador"],
   ]);
 
+  // Under the state: when the last reading was (by the time elapsed, a clock behind the service's
+  // included), its grade, the reader and the server.
+  const quandos = [
+    [0, "agora"],
+    [-600, "agora"],
+    [30, /^há 3\d s$/],
+    [180, "há 3 min"],
+    [59 * 60 + 30, "há 59 min"],
+    [2 * 3600 + 60, "há 2 h"],
+    [86400 + 60, "há 1 dia"],
+    [3 * 86400 + 60, "há 3 dias"],
+  ];
+  for (const [segundos, quando] of quandos) {
+    await painel.comando("leitura_ha " + segundos);
+    await pagina.reload();
+    await pagina.locator("#resumo li").first().waitFor();
+    const [leitura, ...resto] = await pagina.locator("#resumo li").allTextContents();
+    const [, tempo, qualidade] = leitura.match(/^Última leitura: (.*), (qualidade .*)$/) || [];
+    if (quando instanceof RegExp) assert.match(tempo, quando, String(segundos));
+    else assert.equal(tempo, quando, String(segundos));
+    assert.equal(qualidade, "qualidade 78 (regular), 41 minúcias", String(segundos));
+    assert.deepEqual(resto, ["Leitor: Futronic FS88, série 12", "Servidor: wss://servidor.exemplo/biometria/agente"]);
+  }
+  await checarEstado(pagina, painel, "online", "Online: pronto para ler digitais", "verde",
+    "1 leitura(s) desde que o conector iniciou");
+  assert.equal(await pagina.locator("#resumo").isVisible(), false, "sem hora, leitor nem servidor");
+
+  // Waiting for the code is the normal way in: the pairing check is a warning there, never a failure.
+  await painel.comando("estado aguardando");
+  await painel.comando("diagnostico_vinculo");
+  await pagina.reload();
+  await pagina.locator("#diagnostico li.verificacao").first().waitFor();
+  assert.deepEqual(await pagina.locator("#diagnostico li").evaluateAll((lis) =>
+    lis.map((li) => [...li.children].map((filho) => filho.className + ": " + filho.textContent))), [
+    ["selo amarelo: ATENÇÃO", "nome: Vínculo com o Tavrino", "texto: aguardando vínculo, código 123 456"],
+  ]);
+
   // Diagnostics that cannot run: the message from the reply, and the button works again.
   await painel.comando("diagnostico_falha");
   await pagina.click("#verificar");

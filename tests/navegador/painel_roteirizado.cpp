@@ -1,6 +1,9 @@
 // The browser panel served on loopback with scripted providers, for the browser test (painel.js). Prints
 // the panel's address, then reads one command a line and answers "ok":
 //   estado <name>        the state the panel reports from now on (names in the table below)
+//   leitura_ha <s>       an online state whose last reading was <s> seconds ago (negative: ahead of the
+//                        clock), graded, with its reader and server
+//   diagnostico_vinculo  the diagnostics are the pairing check of the current state from now on
 //   diagnostico_falha    the diagnostics provider fails from now on
 //   leitura_falha        the test-read provider fails from now on
 //   pacote_falha         the support bundle's provider fails from now on
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "agente/bandeja/servir_interface.hpp"
+#include "agente/diagnostico/verificacoes_posto.hpp"
 #include "nucleo/zip.hpp"
 
 namespace {
@@ -35,9 +39,24 @@ agente::Estado estadoRoteirizado(const std::string& nome) {
                               : e->second;
 }
 
+agente::Estado leituraHa(const std::string& segundos) {
+    agente::Estado e{
+        .Situacao = "online",
+        .Servidor = "wss://servidor.exemplo/biometria/agente",
+        .Leituras = 2,
+        .UltimaLeitura = std::chrono::system_clock::now() - std::chrono::seconds(std::stoll(segundos)),
+        .Versao = "v"};
+    e.Leitor = "Futronic FS88, série 12";
+    e.Qualidade = 78;
+    e.Minucias = 41;
+    e.Classificacao = "regular";
+    return e;
+}
+
 struct Roteiro {
     std::mutex mu;
     agente::Estado estado{.Situacao = "iniciando"};
+    bool diagnosticoVinculo = false;
     bool diagnosticoFalha = false;
     bool leituraFalha = false;
     bool pacoteFalha = false;
@@ -55,6 +74,8 @@ int main() {
     web.diagnostico = [&]() -> nucleo::Resultado<std::vector<agente::Verificacao>> {
         std::lock_guard<std::mutex> g(roteiro.mu);
         if (roteiro.diagnosticoFalha) return nucleo::falha(nucleo::Erro("serviço não respondeu"));
+        if (roteiro.diagnosticoVinculo)
+            return std::vector<agente::Verificacao>{agente::verificarVinculo(roteiro.estado)};
         return std::vector<agente::Verificacao>{
             agente::passou("Serviço do conector " + marcacao, "em execução"),
             agente::Verificacao{"Leitor USB", true, true, "leitor sem driver WBF", "instale o driver"},
@@ -85,6 +106,8 @@ int main() {
         {
             std::lock_guard<std::mutex> g(roteiro.mu);
             if (linha.starts_with("estado ")) roteiro.estado = estadoRoteirizado(linha.substr(7));
+            if (linha.starts_with("leitura_ha ")) roteiro.estado = leituraHa(linha.substr(11));
+            if (linha == "diagnostico_vinculo") roteiro.diagnosticoVinculo = true;
             if (linha == "diagnostico_falha") roteiro.diagnosticoFalha = true;
             if (linha == "leitura_falha") roteiro.leituraFalha = true;
             if (linha == "pacote_falha") roteiro.pacoteFalha = true;

@@ -50,6 +50,15 @@ Campo inteiro(std::int64_t& destino) {
     };
 }
 
+Campo inteiroOpcional(std::optional<std::int64_t>& destino) {
+    return [&destino](const json::value& v) -> nucleo::Status {
+        std::int64_t n = 0;
+        if (auto r = inteiro(n)(v); !r) return r;
+        destino = n;
+        return {};
+    };
+}
+
 Campo instante(std::optional<nucleo::Instante>& destino) {
     return [&destino](const json::value& v) -> nucleo::Status {
         const auto t = v.is_string() ? nucleo::lerRFC3339(v.as_string()) : std::nullopt;
@@ -98,7 +107,11 @@ nucleo::Resultado<Estado> lerEstadoJSON(std::string_view conteudo) {
                                 {"leituras", inteiro(e.Leituras)},
                                 {"ultima_leitura", instante(e.UltimaLeitura)},
                                 {"ultimo_erro_leitura", texto(e.UltimoErroLeitura)},
-                                {"versao", texto(e.Versao)}});
+                                {"versao", texto(e.Versao)},
+                                {"leitor", texto(e.Leitor)},
+                                {"qualidade", inteiroOpcional(e.Qualidade)},
+                                {"minucias", inteiroOpcional(e.Minucias)},
+                                {"classificacao", texto(e.Classificacao)}});
         !s)
         return nucleo::falha(s.error());
     return e;

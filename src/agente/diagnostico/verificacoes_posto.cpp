@@ -60,8 +60,10 @@ Verificacao verificarVinculo(const Estado& estado) {
     if (s == "aguardando_vinculo") {
         const std::string& c = estado.Codigo;
         const std::string codigo = c.size() == 6 ? c.substr(0, 3) + " " + c.substr(3) : c;
-        return falhou(nome, "aguardando vínculo, código " + codigo,
-                      "no Tavrino, abra Postos de biometria e digite este código em Vincular computador");
+        // Waiting for the code to be typed is the normal way in, not a fault: a warning that still says
+        // what to do.
+        return {nome, true, true, "aguardando vínculo, código " + codigo,
+                "no Tavrino, abra Postos de biometria e digite este código em Vincular computador"};
     }
     if (s == "erro" || s == "sem_configuracao")
         return falhou(

@@ -7,6 +7,7 @@
 #include "agente/captura/contagem_regressiva.hpp"
 #include "agente/captura/winbio.hpp"
 #include "agente/comparacao/modelo_png.hpp"
+#include "agente/comparacao/texto_qualidade.hpp"
 #include "motor/motor.hpp"
 #include "nucleo/formatacao.hpp"
 
@@ -105,14 +106,17 @@ Verificacao verificarLeituraTeste(Foco foco, const plataforma::FuncoesWinBio& fu
         return falhou(nome, nucleo::formatar("nenhum dedo encostado em %d segundos", limite.count()),
                       "clique em Testar leitura e encoste o dedo logo em seguida");
     if (!captura) return falhou(nome, captura.error().mensagem(), dicaHRESULTDeErro(captura.error()));
-    const auto modelo = extrairPNG(captura->PNG, captura->DPI);
-    if (!modelo)
+    auto avaliada = avaliarPNG(captura->PNG, captura->DPI);
+    const int minucias = avaliada ? avaliada->qualidade.Minucias : 0;
+    if (avaliada && minucias < motor::minimoMinucias)
+        avaliada = nucleo::falha(motor::erroCapturaRuim(minucias));
+    if (!avaliada)
         return falhou(
-            nome, modelo.error().mensagem(),
+            nome, avaliada.error().mensagem(),
             "limpe o vidro do leitor com pano seco, encoste o dedo inteiro, parado; dedo muito seco ou "
             "molhado também atrapalha");
-    return passou(nome, nucleo::formatar("imagem de %.0f dpi com %d minúcias (mínimo %d)", captura->DPI,
-                                         modelo->Minucias.size(), motor::minimoMinucias));
+    return passou(nome, nucleo::formatar("imagem de %.0f dpi, %s (mínimo %d)", captura->DPI,
+                                         textoQualidade(avaliada->qualidade), motor::minimoMinucias));
 }
 
 }  // namespace agente

@@ -19,7 +19,12 @@ std::string jsonEstado(const Estado& e) {
     j.chave("leituras").inteiro(e.Leituras);
     j.chave("ultima_leitura").instante(e.UltimaLeitura);
     opcional("ultimo_erro_leitura", e.UltimoErroLeitura);
-    j.chave("versao").texto(e.Versao).fecharObjeto();
+    j.chave("versao").texto(e.Versao);
+    opcional("leitor", e.Leitor);
+    if (e.Qualidade) j.chave("qualidade").inteiro(*e.Qualidade);
+    if (e.Minucias) j.chave("minucias").inteiro(*e.Minucias);
+    opcional("classificacao", e.Classificacao);
+    j.fecharObjeto();
     return j.resultado();
 }
 
@@ -72,6 +77,23 @@ void Painel::LeituraFeita() {
 void Painel::LeituraFalhou(const nucleo::Erro& erro) {
     std::lock_guard<std::mutex> g(mu_);
     e_.UltimoErroLeitura = erro.mensagem();
+}
+
+void Painel::QualidadeMedida(int nota, int minucias, std::string_view classificacao) {
+    std::lock_guard<std::mutex> g(mu_);
+    e_.Qualidade = nota;
+    e_.Minucias = minucias;
+    e_.Classificacao = classificacao;
+}
+
+void Painel::UsandoServidor(std::string_view servidor) {
+    std::lock_guard<std::mutex> g(mu_);
+    e_.Servidor = hub::urlSemCredenciais(servidor);
+}
+
+void Painel::UsandoLeitor(std::string_view leitor) {
+    std::lock_guard<std::mutex> g(mu_);
+    e_.Leitor = leitor;
 }
 
 Estado Painel::Atual() const {

@@ -25,9 +25,15 @@ struct Estado {
     std::optional<nucleo::Instante> UltimaLeitura{};
     std::string UltimoErroLeitura{};
     std::string Versao{};
+    // Later additions, written after "versao" so that the older members keep their places.
+    std::string Leitor{};                     // the reader the station captures from
+    std::optional<std::int64_t> Qualidade{};  // grade 0 to 100 of the last capture, once graded
+    std::optional<std::int64_t> Minucias{};   // minutiae of the last capture, with its grade
+    std::string Classificacao{};              // the grade's word: "boa", "regular" or "ruim"
 };
 
-// {"situacao":...,"versao":...}: "detalhe", "codigo", "servidor" and "ultimo_erro_leitura" only when set.
+// {"situacao":...,"versao":...}: "detalhe", "codigo", "servidor", "leitor", "qualidade", "minucias",
+// "classificacao" and "ultimo_erro_leitura" only when set.
 std::string jsonEstado(const Estado& e);
 
 class Painel {
@@ -49,6 +55,12 @@ class Painel {
     // A capture reply was written to the server.
     void LeituraFeita();
     void LeituraFalhou(const nucleo::Erro& erro);
+    // The grade of the last capture, measured after its reply, with its word.
+    void QualidadeMedida(int nota, int minucias, std::string_view classificacao);
+    // The server the station is set to use, shown before any connection too (without user and password).
+    void UsandoServidor(std::string_view servidor);
+    // The reader the station captures from; empty when any reader will do.
+    void UsandoLeitor(std::string_view leitor);
 
     Estado Atual() const;
 

@@ -74,13 +74,14 @@ void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, const nucle
     }
     comum->painel->LeituraFeita();
     nucleo::logar("pedido %s: captura enviada", id);
+    if (comum->qualidade) comum->qualidade->avaliar(comum->painel, id, std::move(*captura));
 }
 
 }  // namespace
 
 Agente::Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
                nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel, rede::TemposConexao tempos,
-               std::string proxy, nucleo::Duracao prazoCaptura)
+               std::string proxy, std::shared_ptr<QualidadeCapturas> qualidade, nucleo::Duracao prazoCaptura)
     : url_(std::move(url)),
       token_(std::move(token)),
       esperaMin_(esperaMin),
@@ -91,6 +92,7 @@ Agente::Agente(std::string url, std::string token, Capturador capturar, nucleo::
       capturas_(prazoCaptura) {
     comum_->capturar = std::move(capturar);
     comum_->painel = std::move(painel);
+    comum_->qualidade = std::move(qualidade);
 }
 
 nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {

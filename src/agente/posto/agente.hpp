@@ -8,6 +8,7 @@
 
 #include "agente/captura/captura.hpp"
 #include "agente/ligacao/painel.hpp"
+#include "agente/posto/qualidade_captura.hpp"
 #include "nucleo/linhas_proprias.hpp"
 #include "rede/websocket.hpp"
 
@@ -21,11 +22,13 @@ const nucleo::Erro& errOutraInstancia();
 class Agente {
   public:
     // `painel` may be null: the agent then makes its own when it runs. `proxy` is the station's own
-    // (empty: the system's settings decide), chosen again at every dial. `prazoCaptura`: how long the
-    // agent, as it goes away, waits for a capture still running after its context ended.
+    // (empty: the system's settings decide), chosen again at every dial. With `qualidade`, each capture is
+    // graded there after its reply. `prazoCaptura`: how long the agent, as it goes away, waits for a
+    // capture still running after its context ended.
     Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
            nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel = nullptr,
            rede::TemposConexao tempos = {}, std::string proxy = {},
+           std::shared_ptr<QualidadeCapturas> qualidade = nullptr,
            nucleo::Duracao prazoCaptura = std::chrono::seconds(2));
 
     // Sessions until the context is cancelled (success) or the server refuses the station (one of the two
@@ -47,6 +50,7 @@ class Agente {
         // The session that is up now, where a capture's answer goes; null between sessions.
         std::shared_ptr<rede::Conexao> conexao;
         nucleo::Contexto sessao = nucleo::Contexto::fundo();
+        std::shared_ptr<QualidadeCapturas> qualidade;  // grades each capture after its reply; may be null
     };
 
   private:

@@ -48,7 +48,7 @@ nucleo::Status comandoConectar(const std::vector<std::string>& args, std::ostrea
         [foco = focoDoConsole(), leitor = config.leitor](const nucleo::Contexto& captura) {
             return capturarPNGDoLeitor(captura, foco, leitor);
         },
-        1s, 60s, nullptr, {}, config.proxy);
+        1s, 60s, nullptr, {}, config.proxy, std::make_shared<QualidadeCapturas>());
     plataforma::EscutaDeInterrupcao escuta([&cancelar] { cancelar(); });
     return agente.rodar(ctx);
 }

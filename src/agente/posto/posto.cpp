@@ -25,6 +25,8 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
         painel->SemConfiguracao();
         return false;
     }
+    painel->UsandoServidor(*url);
+    painel->UsandoLeitor(lida.leitor);
     // The token as stored, untrimmed; the URL stored again is the file's, not the resolved one.
     std::string token = lida.token;
     if (token.empty()) {
@@ -43,7 +45,7 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
             return capturarPNGDoLeitor(captura, Foco::servico, leitor);
         };
     Agente agente(*url, token, std::move(capturar), opcoes.esperaMin, opcoes.esperaMax, painel, opcoes.tempos,
-                  lida.proxy, opcoes.prazos.captura);
+                  lida.proxy, opcoes.qualidade, opcoes.prazos.captura);
     painel->mudar("conectando", "abrindo conexão");
     const nucleo::Status rodou = agente.rodar(ctx);
     if (rodou) return true;

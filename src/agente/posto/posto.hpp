@@ -10,6 +10,7 @@
 #include "agente/config/configuracao.hpp"
 #include "agente/ligacao/painel.hpp"
 #include "agente/posto/canal_recarga.hpp"
+#include "agente/posto/qualidade_captura.hpp"
 #include "rede/websocket.hpp"
 
 namespace agente {
@@ -34,6 +35,8 @@ struct OpcoesPosto {
     nucleo::Duracao esperaMax = std::chrono::seconds(60);
     rede::TemposConexao tempos{};
     PrazosParada prazos{};
+    // Grades each capture after its reply, one worker for every run; none: captures are not graded.
+    std::shared_ptr<QualidadeCapturas> qualidade{};
 };
 
 // One run of the station. True asks for another run at once (the context was cancelled, or the server

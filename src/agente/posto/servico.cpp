@@ -49,10 +49,14 @@ plataforma::FimServico executarServico(plataforma::ConversaServico& conversa, co
         cancelar();
         return {.especifico = true, .codigo = 1};
     }
-    nucleo::LinhasProprias supervisor(opcoes.prazos.supervisor);
+    // Each capture is graded on one worker for the whole service, ended before the last line of its log.
+    OpcoesPosto posto = opcoes;
+    if (!posto.qualidade) posto.qualidade = std::make_shared<QualidadeCapturas>();
+    const EncerrarQualidade encerrarQualidade{posto.qualidade};
+    nucleo::LinhasProprias supervisor(posto.prazos.supervisor);
     supervisor.iniciar("o supervisor do posto", contexto,
-                       [painel, recarga, opcoes](const nucleo::Contexto& servico) {
-                           manterAgente(servico, painel, *recarga, opcoes);
+                       [painel, recarga, posto](const nucleo::Contexto& servico) {
+                           manterAgente(servico, painel, *recarga, posto);
                        });
     nucleo::logar("serviço iniciado (versão %s)", versao);
     conversa.relatar(EstadoServico::rodando);
@@ -64,6 +68,7 @@ plataforma::FimServico executarServico(plataforma::ConversaServico& conversa, co
             cancelar();
             (*servidor)->fechar();
             supervisor.parar();
+            posto.qualidade->encerrar();  // a grade being measured is logged before the last line
             nucleo::logar("serviço parado");
             return {};
         }

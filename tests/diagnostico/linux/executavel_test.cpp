@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../../apoio/ambiente.hpp"
+#include "agente/comparacao/texto_qualidade.hpp"
 #include "agente/config/configuracao.hpp"
 #include "agente/posto/agente.hpp"
 #include "hub/url.hpp"
@@ -82,6 +83,8 @@ std::string relatorioDiagnostico(const std::string& configuracao, const std::str
 TEST_F(ComLeitorEServidor, DiagnosticarTudoCertoComLeituraDeTeste) {
     const auto img = teste::imagemDeDigital();
     const auto modelo = motor::extrairCinza(img.largura, img.altura, img.pixels, 500);
+    const auto avaliada = motor::avaliarCinza(img.largura, img.altura, img.pixels, 500);
+    ASSERT_TRUE(avaliada.has_value());
     ASSERT_TRUE(modelo.has_value());
 
     teste::ProcessoVestrio p({"diagnosticar", "-leitura"}, ambiente);
@@ -98,7 +101,7 @@ TEST_F(ComLeitorEServidor, DiagnosticarTudoCertoComLeituraDeTeste) {
                    "servidor respondeu em " + node.url() + " (o token é conferido ao rodar \"conectar\")"))
                 .substr(kCabecalho.size()) +
             ok("Leitura de teste",
-               "imagem de 500 dpi com " + std::to_string(modelo->Minucias.size()) + " minúcias (mínimo 12)") +
+               "imagem de 500 dpi, " + agente::textoQualidade(avaliada->qualidade) + " (mínimo 12)") +
             kTudoCerto);
     EXPECT_EQ(r.erros, "");
     // The connection check presented no token and closed normally.

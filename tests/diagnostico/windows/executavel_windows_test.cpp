@@ -5,6 +5,7 @@
 #include <future>
 
 #include "../../apoio/ambiente.hpp"
+#include "agente/comparacao/texto_qualidade.hpp"
 #include "imagem_digital.hpp"
 #include "leitor_de_teste.hpp"
 #include "motor/motor.hpp"
@@ -27,6 +28,8 @@ TEST(DiagnosticarNoWindows, RelatorioCompletoComLeituraDeTeste) {
         GTEST_SKIP() << "sem VESTRIO_DADOS_COMPARTILHADOS/digitais: a leitura precisa de uma digital real";
     const auto img = teste::imagemDeDigital();
     const auto modelo = motor::extrairCinza(img.largura, img.altura, img.pixels, 500);
+    const auto avaliada = motor::avaliarCinza(img.largura, img.altura, img.pixels, 500);
+    ASSERT_TRUE(avaliada.has_value());
     ASSERT_TRUE(modelo.has_value());
 
     teste::LeitorDeTeste leitor;  // two units
@@ -64,7 +67,7 @@ TEST(DiagnosticarNoWindows, RelatorioCompletoComLeituraDeTeste) {
             ok("[ OK  ]", "Conexão com o servidor de biometria",
                "servidor respondeu em " + servidor.url() + " (o token é conferido ao rodar \"conectar\")") +
             ok("[ OK  ]", "Leitura de teste",
-               "imagem de 500 dpi com " + std::to_string(modelo->Minucias.size()) + " minúcias (mínimo 12)") +
+               "imagem de 500 dpi, " + agente::textoQualidade(avaliada->qualidade) + " (mínimo 12)") +
             "\nTudo certo: o leitor está pronto para uso.\n");
     EXPECT_EQ(wbio.estado(), static_cast<DWORD>(SERVICE_RUNNING)) << "o diagnóstico inicia o serviço parado";
 }

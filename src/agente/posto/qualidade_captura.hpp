@@ -1,0 +1,64 @@
+// Grading of the captures the station answered, on a worker of its own so that no reply ever waits for
+// it: each capture's grade and minutiae go to the log and to the panel once they are known.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "agente/captura/captura.hpp"
+#include "agente/ligacao/painel.hpp"
+#include "motor/qualidade.hpp"
+#include "nucleo/erro.hpp"
+
+namespace agente {
+
+// The grade of a captured image (by default the engine's, through one extraction of the PNG).
+using AvaliadorCaptura = std::function<nucleo::Resultado<motor::Qualidade>(const PNGCapturado&)>;
+
+nucleo::Resultado<motor::Qualidade> avaliarCapturaPeloMotor(const PNGCapturado& captura);
+
+class QualidadeCapturas {
+  public:
+    explicit QualidadeCapturas(AvaliadorCaptura avaliar = avaliarCapturaPeloMotor);
+    // encerrar().
+    ~QualidadeCapturas();
+    QualidadeCapturas(const QualidadeCapturas&) = delete;
+    QualidadeCapturas& operator=(const QualidadeCapturas&) = delete;
+
+    // Hands the capture of request `pedido` to the worker and returns at once; a capture still waiting
+    // for the worker is replaced (the panel shows the last capture's grade anyway).
+    void avaliar(std::shared_ptr<Painel> painel, std::string pedido, PNGCapturado captura);
+    // Lets the capture being graded finish and ends the worker; one still waiting is dropped, and captures
+    // handed over afterwards are not graded. Any thread may call it, more than once.
+    void encerrar();
+
+  private:
+    struct Trabalho {
+        std::shared_ptr<Painel> painel;
+        std::string pedido;
+        PNGCapturado captura;
+    };
+    void trabalhar();
+
+    AvaliadorCaptura avaliar_;
+    std::mutex mu_;
+    std::condition_variable mudou_;
+    std::optional<Trabalho> proximo_;
+    bool parar_ = false;
+    std::mutex juntar_;        // one thread at a time waits for the worker
+    std::thread trabalhador_;  // last: started once everything it uses is in place
+};
+
+// Ends the grading when the scope that started it ends, although runs that outlive the scope still hold the
+// grader: nothing is graded while the process goes away.
+struct EncerrarQualidade {
+    std::shared_ptr<QualidadeCapturas> qualidade;
+    ~EncerrarQualidade() { qualidade->encerrar(); }
+};
+
+}  // namespace agente
