@@ -109,7 +109,13 @@ def main(args):
         ids = [i for i, rotulo in itens_do_menu(args[1]) if rotulo == args[2]]
         if not ids:
             sys.exit(f"sem o item {args[2]!r} no menu")
-        menu(args[1]).Event(ids[0], "clicked", dbus.String("", variant_level=1), dbus.UInt32(0))
+        try:
+            menu(args[1]).Event(ids[0], "clicked", dbus.String("", variant_level=1), dbus.UInt32(0))
+        except dbus.exceptions.DBusException as erro:
+            # An item such as "Fechar ícone" may end the tray before its answer leaves: the caller checks
+            # what the click did.
+            if erro.get_dbus_name() != "org.freedesktop.DBus.Error.NoReply":
+                raise
     elif args[0] == "secundario":
         dbus.Interface(objeto(args[1]), ITEM).SecondaryActivate(0, 0)
     else:
