@@ -40,7 +40,8 @@ class Matriz {
     std::vector<T, AlocadorTrabalho<T>> dados_;
 };
 
-// Booleans as bytes: cheap to address and safe to write from several threads in disjoint rows.
+// Booleans as bytes, always 0 or 1: cheap to address, safe to write from several threads in disjoint
+// rows, and combined with bitwise operators (`^ 1` negates) in loops that vectorise.
 using MatrizBool = Matriz<std::uint8_t>;
 
 struct Vetor2 {
