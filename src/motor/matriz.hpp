@@ -11,12 +11,18 @@
 
 namespace motor {
 
+// Tag of the constructor that leaves the cells unset, for matrices whose every cell is written
+// before it is read: large matrices are then not filled twice.
+struct SemValorInicial {};
+
 template <class T>
 class Matriz {
   public:
     Matriz() = default;
     Matriz(int largura, int altura, T valor = T{})
         : largura_(largura), altura_(altura), dados_(static_cast<std::size_t>(largura) * altura, valor) {}
+    Matriz(int largura, int altura, SemValorInicial)
+        : largura_(largura), altura_(altura), dados_(static_cast<std::size_t>(largura) * altura) {}
 
     int largura() const { return largura_; }
     int altura() const { return altura_; }
