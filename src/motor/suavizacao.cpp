@@ -54,19 +54,23 @@ Matriz<double> suavizar(const MapaBlocos& mapa, const Matriz<double>& entrada,
                 }
                 const std::vector<Ponto>& linha = linhas[static_cast<std::size_t>(
                     angulos::quantizar(angulos::somar(orientacao(i, j), anguloExtra), direcoes))];
-                const double fator = 1.0 / static_cast<double>(linha.size());
-                // Row by row, each pixel's sum of the line's samples that fall inside the image, in
-                // the line's order.
-                for (int y = r.y; y < r.y + r.altura; ++y) {
-                    double* s = saida.linha(y);
-                    std::fill_n(s + r.x, r.largura, 0.0);
-                    for (const Ponto p : linha) {
-                        if (y + p.y < 0 || y + p.y >= h) continue;
+                for (int y = r.y; y < r.y + r.altura; ++y)
+                    std::fill_n(saida.linha(y) + r.x, r.largura, 0.0);
+                for (const Ponto p : linha) {
+                    const int x0 = std::max(r.x, -p.x);
+                    const int x1 = std::min(r.x + r.largura, w - p.x);
+                    const int y0 = std::max(r.y, -p.y);
+                    const int y1 = std::min(r.y + r.altura, h - p.y);
+                    for (int y = y0; y < y1; ++y) {
+                        double* s = saida.linha(y);
                         const double* e = entrada.linha(y + p.y);
-                        const int x1 = std::min(r.x + r.largura, w - p.x);
-                        for (int x = std::max(r.x, -p.x); x < x1; ++x)
+                        for (int x = x0; x < x1; ++x)
                             s[x] += e[x + p.x];
                     }
+                }
+                const double fator = 1.0 / static_cast<double>(linha.size());
+                for (int y = r.y; y < r.y + r.altura; ++y) {
+                    double* s = saida.linha(y);
                     for (int x = r.x; x < r.x + r.largura; ++x)
                         s[x] *= fator;
                 }
