@@ -11,6 +11,7 @@ namespace motor {
 namespace {
 
 constexpr int passadasMaximas = 26;
+constexpr int vizinhosDiretos = 2 | 8 | 16 | 64;  // top, left, right and bottom in a neighbour code
 
 // The neighbour code of the pixel at index `i` of a matrix `w` cells wide.
 int codigoVizinhos(const std::uint8_t* m, std::ptrdiff_t i, std::ptrdiff_t w) {
@@ -74,15 +75,24 @@ MatrizBool afinar(const MatrizBool& binaria) {
     using Indices = std::vector<std::ptrdiff_t, AlocadorTrabalho<std::ptrdiff_t>>;
     std::array<Indices, 4> pendentes;
     for (Indices& lista : pendentes)
-        lista.reserve(static_cast<std::size_t>((w / 2) * (h / 2)));
+        lista.resize(static_cast<std::size_t>((w / 2 + 1) * (h / 2 + 1)));
+    std::array<std::size_t, 4> tamanhos{};
     for (int y = 1; y + 1 < h; ++y) {
         const std::uint8_t* linha = parcial.linha(y);
-        for (int x = 1; x + 1 < w; ++x) {
-            if (linha[x])
-                pendentes[static_cast<std::size_t>((y - 1) % 2 * 2 + (x - 1) % 2)].push_back(
-                    static_cast<std::ptrdiff_t>(y) * w + x);
+        for (int coluna = 0; coluna < 2; ++coluna) {
+            const std::size_t sub = static_cast<std::size_t>((y - 1) % 2 * 2 + coluna);
+            std::ptrdiff_t* lista = pendentes[sub].data();
+            std::size_t n = tamanhos[sub];
+            // Written always, kept only where the pixel is set: no branch to mispredict.
+            for (int x = 1 + coluna; x + 1 < w; x += 2) {
+                lista[n] = static_cast<std::ptrdiff_t>(y) * w + x;
+                n += linha[x];
+            }
+            tamanhos[sub] = n;
         }
     }
+    for (std::size_t s = 0; s < 4; ++s)
+        pendentes[s].resize(tamanhos[s]);
     std::uint8_t* p = parcial.dados().data();
     std::uint8_t* k = mantidos.dados().data();
     const std::ptrdiff_t passoLinha = w;
@@ -92,11 +102,12 @@ MatrizBool afinar(const MatrizBool& binaria) {
         for (Indices& lista : pendentes) {
             std::size_t restantes = 0;
             for (const std::ptrdiff_t i : lista) {
-                if (p[i - passoLinha] && p[i + passoLinha] && p[i - 1] && p[i + 1]) {
+                const int codigo = codigoVizinhos(p, i, passoLinha);
+                if ((codigo & vizinhosDiretos) == vizinhosDiretos) {
                     lista[restantes++] = i;
                     continue;
                 }
-                const TipoVizinhanca t = tabela[static_cast<std::size_t>(codigoVizinhos(p, i, passoLinha))];
+                const TipoVizinhanca t = tabela[static_cast<std::size_t>(codigo)];
                 if (t == TipoVizinhanca::removivel ||
                     (t == TipoVizinhanca::terminacao &&
                      terminacaoFalsa(parcial, static_cast<int>(i % w), static_cast<int>(i / w)))) {
