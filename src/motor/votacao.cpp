@@ -35,18 +35,21 @@ MatrizBool votar(const MatrizBool& entrada, const MatrizBool* restricao, Paramet
                 colunas[static_cast<std::size_t>(x)] -= linha[x] ? 1 : 0;
         }
         // Window sums along the row from the running sums of the column counts.
-        for (int x = 0; x < w; ++x)
-            prefixo[static_cast<std::size_t>(x) + 1] =
-                prefixo[static_cast<std::size_t>(x)] + colunas[static_cast<std::size_t>(x)];
+        int acumulado = 0;
+        for (int x = 0; x < w; ++x) {
+            acumulado += colunas[static_cast<std::size_t>(x)];
+            prefixo[static_cast<std::size_t>(x) + 1] = acumulado;
+        }
         const int altura = y1 - y0;
         const std::uint8_t* permitido = restricao != nullptr ? restricao->linha(y) : nullptr;
         std::uint8_t* votos = saida.linha(y);
         for (int x = p.borda; x < w - p.borda; ++x) {
-            if (permitido != nullptr && !permitido[x]) continue;
             const int x0 = std::max(0, x - p.raio);
             const int x1 = std::min(w, x + p.raio + 1);
             const int uns = prefixo[static_cast<std::size_t>(x1)] - prefixo[static_cast<std::size_t>(x0)];
-            votos[x] = uns >= limiar[static_cast<std::size_t>((x1 - x0) * altura)];
+            const bool maioria = uns >= limiar[static_cast<std::size_t>((x1 - x0) * altura)];
+            const std::uint8_t aceito = permitido == nullptr ? 1 : permitido[x];
+            votos[x] = static_cast<std::uint8_t>(maioria) & aceito;  // no branch on the vote itself
         }
     }
     return saida;
