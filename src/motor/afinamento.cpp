@@ -1,6 +1,5 @@
 #include "motor/afinamento.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -65,9 +64,7 @@ const std::array<TipoVizinhanca, 256>& tabelaVizinhanca() {
 MatrizBool afinar(const MatrizBool& binaria) {
     const int w = binaria.largura();
     const int h = binaria.altura();
-    MatrizBool parcial(w, h);
-    for (int y = 1; y + 1 < h && w > 2; ++y)
-        std::copy(binaria.linha(y) + 1, binaria.linha(y) + w - 1, parcial.linha(y) + 1);
+    MatrizBool parcial = semBorda(binaria);
     MatrizBool mantidos(w, h);
     // Each pass visits the four interleaved sub-grids in turn, row-major inside each. Only pixels that
     // are still set and not yet kept can change, so each sub-grid keeps just those (as indices into

@@ -135,11 +135,7 @@ MatrizBool inverter(const MatrizBool& binaria, const MatrizBool& mascaraPixels) 
 MatrizBool mascaraInterna(const MatrizBool& mascaraPixels) {
     const int w = mascaraPixels.largura();
     const int h = mascaraPixels.altura();
-    MatrizBool m(w, h);
-    for (int y = 1; y + 1 < h; ++y) {
-        for (int x = 1; x + 1 < w; ++x)
-            m(x, y) = mascaraPixels(x, y);
-    }
+    MatrizBool m = semBorda(mascaraPixels);
     MatrizBool outra(w, h);
     auto passo = [&](int a) {
         encolher(m, a, outra);

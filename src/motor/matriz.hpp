@@ -2,6 +2,7 @@
 // the work reserve current on the thread that makes them, if any.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -49,6 +50,15 @@ class Matriz {
 // Booleans as bytes, always 0 or 1: cheap to address, safe to write from several threads in disjoint
 // rows, and combined with bitwise operators (`^ 1` negates) in loops that vectorise.
 using MatrizBool = Matriz<std::uint8_t>;
+
+// A copy of the matrix with its outermost rows and columns false.
+inline MatrizBool semBorda(const MatrizBool& m) {
+    const int w = m.largura();
+    MatrizBool r(w, m.altura());
+    for (int y = 1; y + 1 < m.altura() && w > 2; ++y)
+        std::copy(m.linha(y) + 1, m.linha(y) + w - 1, r.linha(y) + 1);
+    return r;
+}
 
 struct Vetor2 {
     double x = 0;
