@@ -68,8 +68,9 @@ MatrizBool afinar(const MatrizBool& binaria) {
     MatrizBool mantidos(w, h);
     // Each pass visits the four interleaved sub-grids in turn, row-major inside each. Only pixels that
     // are still set and not yet kept can change, so each sub-grid keeps just those (as indices into
-    // the matrix), in visiting order.
-    using Indices = std::vector<std::ptrdiff_t, AlocadorTrabalho<std::ptrdiff_t>>;
+    // the matrix, 32 bits: an image's doubles alone would take 16 GB before they overflowed), in
+    // visiting order.
+    using Indices = std::vector<std::int32_t, AlocadorTrabalho<std::int32_t>>;
     std::array<Indices, 4> pendentes;
     for (Indices& lista : pendentes)
         lista.resize(static_cast<std::size_t>((w / 2 + 1) * (h / 2 + 1)));
@@ -78,11 +79,11 @@ MatrizBool afinar(const MatrizBool& binaria) {
         const std::uint8_t* linha = parcial.linha(y);
         for (int coluna = 0; coluna < 2; ++coluna) {
             const std::size_t sub = static_cast<std::size_t>((y - 1) % 2 * 2 + coluna);
-            std::ptrdiff_t* lista = pendentes[sub].data();
+            std::int32_t* lista = pendentes[sub].data();
             std::size_t n = tamanhos[sub];
             // Written always, kept only where the pixel is set: no branch to mispredict.
             for (int x = 1 + coluna; x + 1 < w; x += 2) {
-                lista[n] = static_cast<std::ptrdiff_t>(y) * w + x;
+                lista[n] = y * w + x;
                 n += linha[x];
             }
             tamanhos[sub] = n;
@@ -98,7 +99,7 @@ MatrizBool afinar(const MatrizBool& binaria) {
         bool removeu = false;
         for (Indices& lista : pendentes) {
             std::size_t restantes = 0;
-            for (const std::ptrdiff_t i : lista) {
+            for (const std::int32_t i : lista) {
                 const int codigo = codigoVizinhos(p, i, passoLinha);
                 if ((codigo & vizinhosDiretos) == vizinhosDiretos) {
                     lista[restantes++] = i;

@@ -83,8 +83,10 @@ Matriz<double> equalizar(const MapaBlocos& mapa, const Matriz<double>& imagem, c
             if (cantoUtil(mascara, i, j)) indiceCanto[static_cast<std::size_t>(j) * ci + i] = uteis++;
         }
     }
-    std::vector<Mapeamento> mapeamentos;
-    mapeamentos.reserve(static_cast<std::size_t>(uteis));
+    // Room for every corner, so that the block has the same size for every image of a size and the
+    // work reserve hands it back from one image to the next.
+    std::vector<Mapeamento, AlocadorTrabalho<Mapeamento>> mapeamentos;
+    mapeamentos.reserve(indiceCanto.size());
     for (int j = 0; j < cj; ++j) {
         for (int i = 0; i < ci; ++i) {
             if (indiceCanto[static_cast<std::size_t>(j) * ci + i] >= 0)
