@@ -1,5 +1,8 @@
 #include "motor/afinamento.hpp"
 
+#include <cstddef>
+#include <vector>
+
 #include "motor/geometria.hpp"
 
 namespace motor {
@@ -7,13 +10,15 @@ namespace motor {
 namespace {
 
 constexpr int passadasMaximas = 26;
+constexpr int vizinhosDiretos = 2 | 8 | 16 | 64;  // top, left, right and bottom in a neighbour code
 
-int codigoVizinhos(const MatrizBool& m, int x, int y) {
-    const std::uint8_t* acima = m.linha(y - 1) + x;
-    const std::uint8_t* meio = m.linha(y) + x;
-    const std::uint8_t* abaixo = m.linha(y + 1) + x;
-    return (acima[-1] ? 1 : 0) | (acima[0] ? 2 : 0) | (acima[1] ? 4 : 0) | (meio[-1] ? 8 : 0) |
-           (meio[1] ? 16 : 0) | (abaixo[-1] ? 32 : 0) | (abaixo[0] ? 64 : 0) | (abaixo[1] ? 128 : 0);
+// The neighbour code of the pixel at index `i` of a matrix `w` cells wide.
+int codigoVizinhos(const std::uint8_t* m, std::ptrdiff_t i, std::ptrdiff_t w) {
+    const std::uint8_t* acima = m + i - w;
+    const std::uint8_t* meio = m + i;
+    const std::uint8_t* abaixo = m + i + w;
+    return acima[-1] | acima[0] << 1 | acima[1] << 2 | meio[-1] << 3 | meio[1] << 4 | abaixo[-1] << 5 |
+           abaixo[0] << 6 | abaixo[1] << 7;
 }
 
 // An ending whose only neighbour has more than two neighbours of its own is a bump on a ridge's
@@ -59,41 +64,55 @@ const std::array<TipoVizinhanca, 256>& tabelaVizinhanca() {
 MatrizBool afinar(const MatrizBool& binaria) {
     const int w = binaria.largura();
     const int h = binaria.altura();
-    MatrizBool parcial(w, h);
-    for (int y = 1; y + 1 < h; ++y) {
-        for (int x = 1; x + 1 < w; ++x)
-            parcial(x, y) = binaria(x, y);
-    }
+    MatrizBool parcial = semBorda(binaria);
     MatrizBool mantidos(w, h);
     // Each pass visits the four interleaved sub-grids in turn, row-major inside each. Only pixels that
-    // are still set and not yet kept can change, so each sub-grid keeps just those, in visiting order.
-    std::array<std::vector<Ponto>, 4> pendentes;
-    for (int sub = 0; sub < 4; ++sub) {
-        for (int y = 1 + sub / 2; y < h - 1; y += 2) {
-            for (int x = 1 + sub % 2; x < w - 1; x += 2) {
-                if (parcial(x, y)) pendentes[static_cast<std::size_t>(sub)].push_back({x, y});
+    // are still set and not yet kept can change, so each sub-grid keeps just those (as indices into
+    // the matrix, 32 bits: an image's doubles alone would take 16 GB before they overflowed), in
+    // visiting order.
+    using Indices = std::vector<std::int32_t, AlocadorTrabalho<std::int32_t>>;
+    std::array<Indices, 4> pendentes;
+    for (Indices& lista : pendentes)
+        lista.resize(static_cast<std::size_t>((w / 2 + 1) * (h / 2 + 1)));
+    std::array<std::size_t, 4> tamanhos{};
+    for (int y = 1; y + 1 < h; ++y) {
+        const std::uint8_t* linha = parcial.linha(y);
+        for (int coluna = 0; coluna < 2; ++coluna) {
+            const std::size_t sub = static_cast<std::size_t>((y - 1) % 2 * 2 + coluna);
+            std::int32_t* lista = pendentes[sub].data();
+            std::size_t n = tamanhos[sub];
+            // Written always, kept only where the pixel is set: no branch to mispredict.
+            for (int x = 1 + coluna; x + 1 < w; x += 2) {
+                lista[n] = y * w + x;
+                n += linha[x];
             }
+            tamanhos[sub] = n;
         }
     }
+    for (std::size_t s = 0; s < 4; ++s)
+        pendentes[s].resize(tamanhos[s]);
+    std::uint8_t* p = parcial.dados().data();
+    std::uint8_t* k = mantidos.dados().data();
+    const std::ptrdiff_t passoLinha = w;
     const auto& tabela = tabelaVizinhanca();
     for (int passada = 0; passada < passadasMaximas; ++passada) {
         bool removeu = false;
-        for (std::vector<Ponto>& lista : pendentes) {
+        for (Indices& lista : pendentes) {
             std::size_t restantes = 0;
-            for (const Ponto p : lista) {
-                const int x = p.x;
-                const int y = p.y;
-                if (parcial(x, y - 1) && parcial(x, y + 1) && parcial(x - 1, y) && parcial(x + 1, y)) {
-                    lista[restantes++] = p;
+            for (const std::int32_t i : lista) {
+                const int codigo = codigoVizinhos(p, i, passoLinha);
+                if ((codigo & vizinhosDiretos) == vizinhosDiretos) {
+                    lista[restantes++] = i;
                     continue;
                 }
-                const TipoVizinhanca t = tabela[static_cast<std::size_t>(codigoVizinhos(parcial, x, y))];
+                const TipoVizinhanca t = tabela[static_cast<std::size_t>(codigo)];
                 if (t == TipoVizinhanca::removivel ||
-                    (t == TipoVizinhanca::terminacao && terminacaoFalsa(parcial, x, y))) {
-                    parcial(x, y) = false;
+                    (t == TipoVizinhanca::terminacao &&
+                     terminacaoFalsa(parcial, static_cast<int>(i % w), static_cast<int>(i / w)))) {
+                    p[i] = false;
                     removeu = true;
                 } else {
-                    mantidos(x, y) = true;
+                    k[i] = true;
                 }
             }
             lista.resize(restantes);

@@ -1,6 +1,8 @@
 #include "motor/binarizacao.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "motor/trabalhadores.hpp"
@@ -13,13 +15,33 @@ namespace {
 constexpr ParametrosVoto votoBinario{2, 0.61, 17};
 constexpr int bordaInterna = 14;
 
+// Whether some 2x2 square with its top left corner at one of the eight columns from x holds a
+// diagonal pair alone; `acima` and `abaixo` are the square's two rows, read eight cells at a time.
+bool cruzamentoEntre(const std::uint8_t* acima, const std::uint8_t* abaixo, int x) {
+    std::uint64_t tl, tr, bl, br;
+    std::memcpy(&tl, acima + x, sizeof tl);
+    std::memcpy(&tr, acima + x + 1, sizeof tr);
+    std::memcpy(&bl, abaixo + x, sizeof bl);
+    std::memcpy(&br, abaixo + x + 1, sizeof br);
+    return ((tl & br & ~tr & ~bl) | (tr & bl & ~tl & ~br)) != 0;
+}
+
 bool removerCruzamentos(MatrizBool& b) {
+    constexpr int janela = 8;
+    const int w = b.largura();
     bool mudou = false;
     for (int y = 0; y + 1 < b.altura(); ++y) {
-        for (int x = 0; x + 1 < b.largura(); ++x) {
-            const bool tl = b(x, y), tr = b(x + 1, y), bl = b(x, y + 1), br = b(x + 1, y + 1);
+        std::uint8_t* acima = b.linha(y);
+        std::uint8_t* abaixo = b.linha(y + 1);
+        for (int x = 0; x + 1 < w; ++x) {
+            // Cells are 0 or 1: eight squares without a lone diagonal pair are passed over at once.
+            if (x + janela < w && !cruzamentoEntre(acima, abaixo, x)) {
+                x += janela - 1;
+                continue;
+            }
+            const bool tl = acima[x], tr = acima[x + 1], bl = abaixo[x], br = abaixo[x + 1];
             if ((tl && br && !tr && !bl) || (tr && bl && !tl && !br)) {
-                b(x, y) = b(x + 1, y) = b(x, y + 1) = b(x + 1, y + 1) = false;
+                acima[x] = acima[x + 1] = abaixo[x] = abaixo[x + 1] = false;
                 mudou = true;
             }
         }
@@ -52,8 +74,11 @@ MatrizBool binarizar(const MapaBlocos& mapa, const Matriz<double>& paralela, con
             if (!mascara(i, j)) continue;
             const Retangulo r = mapa.bloco(i, j);
             for (int y = r.y; y < r.y + r.altura; ++y) {
+                const double* p = paralela.linha(y);
+                const double* o = ortogonal.linha(y);
+                std::uint8_t* saida = b.linha(y);
                 for (int x = r.x; x < r.x + r.largura; ++x)
-                    b(x, y) = paralela(x, y) - ortogonal(x, y) > 0;
+                    saida[x] = p[x] - o[x] > 0;
             }
         }
     }
@@ -62,9 +87,13 @@ MatrizBool binarizar(const MapaBlocos& mapa, const Matriz<double>& paralela, con
 
 MatrizBool mascaraPixels(const MapaBlocos& mapa, const MatrizBool& mascara) {
     MatrizBool m(mapa.largura(), mapa.altura());
-    for (int y = 0; y < mapa.altura(); ++y) {
-        for (int x = 0; x < mapa.largura(); ++x)
-            m(x, y) = mascara(mapa.colunaDe(x), mapa.linhaDe(y));
+    for (int j = 0; j < mapa.linhas(); ++j) {
+        for (int i = 0; i < mapa.colunas(); ++i) {
+            if (!mascara(i, j)) continue;
+            const Retangulo r = mapa.bloco(i, j);
+            for (int y = r.y; y < r.y + r.altura; ++y)
+                std::fill_n(m.linha(y) + r.x, r.largura, std::uint8_t{1});
+        }
     }
     return m;
 }
@@ -72,7 +101,7 @@ MatrizBool mascaraPixels(const MapaBlocos& mapa, const MatrizBool& mascara) {
 void limparBinaria(MatrizBool& binaria, const MatrizBool& mascaraPixels, Trabalhadores& trabalhadores) {
     MatrizBool negada = binaria;
     for (auto& v : negada.dados())
-        v = !v;
+        v ^= 1;
     // The two votes read the same image and write their own results: one worker each.
     MatrizBool ilhas, buracos;
     trabalhadores.emFaixas(2, [&](int inicio, int fim) {
@@ -88,7 +117,7 @@ void limparBinaria(MatrizBool& binaria, const MatrizBool& mascaraPixels, Trabalh
     auto il = ilhas.dados();
     auto bu = buracos.dados();
     for (std::size_t i = 0; i < b.size(); ++i)
-        b[i] = (b[i] && !il[i]) || bu[i];
+        b[i] = (b[i] & (il[i] ^ 1)) | bu[i];
     while (removerCruzamentos(binaria)) {
     }
 }
@@ -99,18 +128,14 @@ MatrizBool inverter(const MatrizBool& binaria, const MatrizBool& mascaraPixels) 
     auto m = mascaraPixels.dados();
     auto d = v.dados();
     for (std::size_t i = 0; i < d.size(); ++i)
-        d[i] = !b[i] && m[i];
+        d[i] = (b[i] ^ 1) & m[i];
     return v;
 }
 
 MatrizBool mascaraInterna(const MatrizBool& mascaraPixels) {
     const int w = mascaraPixels.largura();
     const int h = mascaraPixels.altura();
-    MatrizBool m(w, h);
-    for (int y = 1; y + 1 < h; ++y) {
-        for (int x = 1; x + 1 < w; ++x)
-            m(x, y) = mascaraPixels(x, y);
-    }
+    MatrizBool m = semBorda(mascaraPixels);
     MatrizBool outra(w, h);
     auto passo = [&](int a) {
         encolher(m, a, outra);

@@ -1,17 +1,40 @@
 #include "motor/esqueleto.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 
 namespace motor {
 
 namespace {
 
-int contarVizinhos(const MatrizBool& m, Ponto p) {
-    int n = 0;
-    for (const Ponto d : vizinhos8)
-        n += m.em(p.x + d.x, p.y + d.y, false) ? 1 : 0;
-    return n;
+// A boolean image inside a one-cell empty frame: every pixel of the image, border included, has
+// its eight neighbours to read without bounds checks.
+class Emoldurada {
+  public:
+    explicit Emoldurada(const MatrizBool& m) : celulas_(m.largura() + 2, m.altura() + 2) {
+        for (int y = 0; y < m.altura(); ++y)
+            std::copy_n(m.linha(y), m.largura(), celulas_.linha(y + 1) + 1);
+    }
+    // For any pixel of the image or next to it.
+    bool operator()(Ponto p) const { return celulas_(p.x + 1, p.y + 1) != 0; }
+    int vizinhos(Ponto p) const {
+        const std::uint8_t* acima = celulas_.linha(p.y) + p.x;
+        const std::uint8_t* meio = celulas_.linha(p.y + 1) + p.x;
+        const std::uint8_t* abaixo = celulas_.linha(p.y + 2) + p.x;
+        return acima[0] + acima[1] + acima[2] + meio[0] + meio[2] + abaixo[0] + abaixo[1] + abaixo[2];
+    }
+
+  private:
+    MatrizBool celulas_;
+};
+
+// Whether the eight cells from `c` are all false.
+bool oitoVazias(const std::uint8_t* c) {
+    std::uint64_t oito;
+    std::memcpy(&oito, c, sizeof oito);
+    return oito == 0;
 }
 
 int raiz(std::vector<int>& pai, int i) {
@@ -95,12 +118,19 @@ void Esqueleto::descartarNosVazios() {
 
 void Esqueleto::tracar(const MatrizBool& afinada) {
     // Minutia pixels: ends (one neighbour) and forks (three or more), in row-major order.
+    const Emoldurada ligado(afinada);
     std::vector<Ponto> minucias;
     MatrizBool ehMinucia(largura_, altura_);
     for (int y = 0; y < altura_; ++y) {
+        const std::uint8_t* linha = afinada.linha(y);
         for (int x = 0; x < largura_; ++x) {
-            if (!afinada(x, y)) continue;
-            const int n = contarVizinhos(afinada, {x, y});
+            // The skeleton is sparse: empty stretches are passed over eight pixels at a time.
+            if (x + 8 <= largura_ && oitoVazias(linha + x)) {
+                x += 7;
+                continue;
+            }
+            if (!linha[x]) continue;
+            const int n = ligado.vizinhos({x, y});
             if (n == 1 || n >= 3) {
                 ehMinucia(x, y) = true;
                 minucias.push_back({x, y});
@@ -153,14 +183,14 @@ void Esqueleto::tracar(const MatrizBool& afinada) {
         const Ponto m = minucias[i];
         for (const Ponto d : vizinhos8) {
             const Ponto s = m + d;
-            if (!afinada.em(s.x, s.y, false) || ehMinucia(s.x, s.y) || pistas(s.x, s.y)) continue;
+            if (!ligado(s) || ehMinucia(s.x, s.y) || pistas(s.x, s.y)) continue;
             caminho.assign({m, s});
             Ponto anterior = m;
             Ponto atual = s;
             do {
                 for (const Ponto e : vizinhos8) {
                     const Ponto proximo = atual + e;
-                    if (afinada.em(proximo.x, proximo.y, false) && proximo != anterior) {
+                    if (ligado(proximo) && proximo != anterior) {
                         anterior = atual;
                         atual = proximo;
                         break;

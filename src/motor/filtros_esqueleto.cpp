@@ -99,14 +99,16 @@ void removerVaos(Esqueleto& e) {
         int distancia;
         int n1, n2;
     };
+    // Only the ends of long enough ridges take part, on either side of a gap.
+    std::vector<int> pontas;
+    for (const int no : e.nos()) {
+        if (e.arestasDe(no).size() == 1 && e.tamanho(e.arestasDe(no)[0]) >= menorTerminacaoUnivel)
+            pontas.push_back(no);
+    }
     std::vector<Vao> vaos;
-    for (const int n1 : e.nos()) {
-        if (e.arestasDe(n1).size() != 1 || e.tamanho(e.arestasDe(n1)[0]) < menorTerminacaoUnivel) continue;
-        for (const int n2 : e.nos()) {
-            if (n2 == n1 || e.arestasDe(n2).size() != 1 || e.fim(e.arestasDe(n1)[0]) == n2 ||
-                e.tamanho(e.arestasDe(n2)[0]) < menorTerminacaoUnivel || !vaoAceitavel(e, n1, n2)) {
-                continue;
-            }
+    for (const int n1 : pontas) {
+        for (const int n2 : pontas) {
+            if (n2 == n1 || e.fim(e.arestasDe(n1)[0]) == n2 || !vaoAceitavel(e, n1, n2)) continue;
             vaos.push_back({(e.posicao(n2) - e.posicao(n1)).normaQuadrada(), n1, n2});
         }
     }

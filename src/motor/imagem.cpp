@@ -16,7 +16,7 @@ nucleo::Resultado<ImagemDigital> criarImagem(int largura, int altura, std::span<
     if (largura <= 0 || altura <= 0 || cinza.size() != static_cast<std::size_t>(largura) * altura) {
         return nucleo::falha(nucleo::Erro("image size does not match its pixels"));
     }
-    ImagemDigital imagem{Matriz<double>(largura, altura), dpi};
+    ImagemDigital imagem{Matriz<double>(largura, altura, SemValorInicial{}), dpi};
     auto tinta = imagem.tinta.dados();
     for (std::size_t i = 0; i < cinza.size(); ++i)
         tinta[i] = 1 - cinza[i] / 255.0;
@@ -32,7 +32,7 @@ std::optional<Matriz<double>> escalarPara500(const ImagemDigital& imagem, Trabal
     const int nh = arredondar(fator * h);
     if (nw == w && nh == h) return std::nullopt;
 
-    Matriz<double> saida(nw, nh);
+    Matriz<double> saida(nw, nh, SemValorInicial{});
     const double sx = static_cast<double>(nw) / w;
     const double sy = static_cast<double>(nh) / h;
     const double dx = 1 / sx;

@@ -7,7 +7,7 @@ namespace {
 constexpr int ladoBloco = 15;
 
 struct Eixo {
-    std::vector<int> primario, secundario, blocoDoPixel;
+    std::vector<int> primario, secundario;
 };
 
 Eixo dividir(int tamanho) {
@@ -19,10 +19,6 @@ Eixo dividir(int tamanho) {
     for (int i = 0; i < n; ++i)
         e.secundario.push_back((e.primario[i] + e.primario[i + 1]) / 2);
     e.secundario.push_back(tamanho);
-    for (int i = 0; i < n; ++i) {
-        for (int p = e.primario[i]; p < e.primario[i + 1]; ++p)
-            e.blocoDoPixel.push_back(i);
-    }
     return e;
 }
 
@@ -35,10 +31,8 @@ MapaBlocos::MapaBlocos(int largura, int altura) : largura_(largura), altura_(alt
     linhas_ = static_cast<int>(ey.primario.size()) - 1;
     x_ = std::move(ex.primario);
     sx_ = std::move(ex.secundario);
-    colunaPixel_ = std::move(ex.blocoDoPixel);
     y_ = std::move(ey.primario);
     sy_ = std::move(ey.secundario);
-    linhaPixel_ = std::move(ey.blocoDoPixel);
 }
 
 }  // namespace motor

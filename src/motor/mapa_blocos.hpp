@@ -29,9 +29,6 @@ class MapaBlocos {
     Retangulo bloco(int i, int j) const { return {x_[i], y_[j], x_[i + 1] - x_[i], y_[j + 1] - y_[j]}; }
     // Corner cell (i, j) of the (colunas+1) x (linhas+1) secondary grid.
     Retangulo canto(int i, int j) const { return {sx_[i], sy_[j], sx_[i + 1] - sx_[i], sy_[j + 1] - sy_[j]}; }
-    // Block containing the pixel.
-    int colunaDe(int px) const { return colunaPixel_[px]; }
-    int linhaDe(int py) const { return linhaPixel_[py]; }
 
   private:
     int largura_;
@@ -39,7 +36,6 @@ class MapaBlocos {
     int colunas_;
     int linhas_;
     std::vector<int> x_, y_, sx_, sy_;
-    std::vector<int> colunaPixel_, linhaPixel_;
 };
 
 }  // namespace motor

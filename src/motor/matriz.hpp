@@ -2,6 +2,7 @@
 // the work reserve current on the thread that makes them, if any.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,12 +12,18 @@
 
 namespace motor {
 
+// Tag of the constructor that leaves the cells unset, for matrices whose every cell is written
+// before it is read: large matrices are then not filled twice.
+struct SemValorInicial {};
+
 template <class T>
 class Matriz {
   public:
     Matriz() = default;
     Matriz(int largura, int altura, T valor = T{})
         : largura_(largura), altura_(altura), dados_(static_cast<std::size_t>(largura) * altura, valor) {}
+    Matriz(int largura, int altura, SemValorInicial)
+        : largura_(largura), altura_(altura), dados_(static_cast<std::size_t>(largura) * altura) {}
 
     int largura() const { return largura_; }
     int altura() const { return altura_; }
@@ -40,8 +47,18 @@ class Matriz {
     std::vector<T, AlocadorTrabalho<T>> dados_;
 };
 
-// Booleans as bytes: cheap to address and safe to write from several threads in disjoint rows.
+// Booleans as bytes, always 0 or 1: cheap to address, safe to write from several threads in disjoint
+// rows, and combined with bitwise operators (`^ 1` negates) in loops that vectorise.
 using MatrizBool = Matriz<std::uint8_t>;
+
+// A copy of the matrix with its outermost rows and columns false.
+inline MatrizBool semBorda(const MatrizBool& m) {
+    const int w = m.largura();
+    MatrizBool r(w, m.altura());
+    for (int y = 1; y + 1 < m.altura() && w > 2; ++y)
+        std::copy(m.linha(y) + 1, m.linha(y) + w - 1, r.linha(y) + 1);
+    return r;
+}
 
 struct Vetor2 {
     double x = 0;

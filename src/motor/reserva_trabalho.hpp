@@ -75,6 +75,16 @@ struct AlocadorTrabalho {
         if (reserva == nullptr) return std::allocator<T>{}.deallocate(p, n);
         reserva->devolver(p, n * sizeof(T));
     }
+    // Elements made without a value are default-initialised: numbers are left unset, so that a
+    // container sized up front for cells that will all be written is not filled first.
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Argumentos>
+    void construct(U* p, Argumentos&&... argumentos) {
+        ::new (static_cast<void*>(p)) U(std::forward<Argumentos>(argumentos)...);
+    }
     friend bool operator==(const AlocadorTrabalho& a, const AlocadorTrabalho& b) {
         return a.reserva == b.reserva;
     }

@@ -18,6 +18,7 @@ MatrizBool votar(const MatrizBool& entrada, const MatrizBool* restricao, Paramet
     if (p.borda >= h - p.borda) return saida;
     // Per column, the true cells of the window's rows; slid down one row at a time.
     std::vector<int> colunas(static_cast<std::size_t>(w));
+    std::vector<int> prefixo(static_cast<std::size_t>(w) + 1);
     int topo = std::max(0, p.borda - p.raio);
     int base = topo;
     for (int y = p.borda; y < h - p.borda; ++y) {
@@ -33,15 +34,22 @@ MatrizBool votar(const MatrizBool& entrada, const MatrizBool* restricao, Paramet
             for (int x = 0; x < w; ++x)
                 colunas[static_cast<std::size_t>(x)] -= linha[x] ? 1 : 0;
         }
+        // Window sums along the row from the running sums of the column counts.
+        int acumulado = 0;
+        for (int x = 0; x < w; ++x) {
+            acumulado += colunas[static_cast<std::size_t>(x)];
+            prefixo[static_cast<std::size_t>(x) + 1] = acumulado;
+        }
         const int altura = y1 - y0;
+        const std::uint8_t* permitido = restricao != nullptr ? restricao->linha(y) : nullptr;
+        std::uint8_t* votos = saida.linha(y);
         for (int x = p.borda; x < w - p.borda; ++x) {
-            if (restricao != nullptr && !(*restricao)(x, y)) continue;
             const int x0 = std::max(0, x - p.raio);
             const int x1 = std::min(w, x + p.raio + 1);
-            int uns = 0;
-            for (int k = x0; k < x1; ++k)
-                uns += colunas[static_cast<std::size_t>(k)];
-            saida(x, y) = uns >= limiar[static_cast<std::size_t>((x1 - x0) * altura)];
+            const int uns = prefixo[static_cast<std::size_t>(x1)] - prefixo[static_cast<std::size_t>(x0)];
+            const bool maioria = uns >= limiar[static_cast<std::size_t>((x1 - x0) * altura)];
+            const std::uint8_t aceito = permitido == nullptr ? 1 : permitido[x];
+            votos[x] = static_cast<std::uint8_t>(maioria) & aceito;  // no branch on the vote itself
         }
     }
     return saida;
