@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "agente/api/api_local.hpp"
-#include "agente/captura/winbio.hpp"
+#include "agente/captura/captura.hpp"
 #include "agente/config/registro.hpp"
 #include "agente/diagnostico/pacote_suporte.hpp"
 #include "agente/diagnostico/verificacoes_wbf.hpp"

@@ -40,13 +40,18 @@ std::string falha(const std::string& nome, const std::string& detalhe, const std
     return linha("[FALHA]", nome, detalhe) + "        Como resolver: " + solucao + "\n";
 }
 
+// What to do without a reader, as libfprint's readers say it.
+const std::string kPlugueOLeitor =
+    "plugue o leitor numa porta USB (de preferência direto no PC, sem hub) e confira o item \"Leitor USB e "
+    "driver\" do diagnóstico";
+
 // The reader checks as they pass with the virtual device alone on the system.
 const std::string kLeitorPronto =
     ok("Serviço de Biometria do Windows",
        "libfprint acessa o leitor direto; nenhum outro programa está usando o leitor") +
     ok("Leitor USB e driver", "Virtual image device for debugging com driver WBF") +
-    ok("Leitor visto pelo Windows Biometric Framework", "#1 libfprint virtual_image") +
-    ok("Imagem pura do dedo liberada", "sessão de captura crua aberta");
+    ok("Leitor visto pelo libfprint", "#1 libfprint virtual_image") +
+    ok("Imagem pura do dedo liberada", "o libfprint abre para captura de imagem o leitor #1 virtual_image");
 
 // The station's data in a folder of the test; the virtual reader and the test server, with one valid token.
 class ComLeitorEServidor : public ::testing::Test {
@@ -141,13 +146,11 @@ TEST_F(ComLeitorEServidor, DiagnosticarComProblemas) {
              falha("Leitor USB e driver", "Nenhum leitor de digital conectado",
                    "plugue o leitor numa porta USB (de preferência direto no PC, sem hub) e espere o Windows "
                    "reconhecer") +
-             falha("Leitor visto pelo Windows Biometric Framework", "o WBF não enxerga nenhum leitor",
-                   "confira o item \"Leitor USB e driver\"; se ele está ok, desplugue e plugue o leitor e "
-                   "reinicie o "
-                   "PC") +
-             falha("Imagem pura do dedo liberada", "WinBioOpenSession recusou (HRESULT 0x80098006)",
-                   "a leitura foi cancelada (leitor desplugado ou outro programa pegou o leitor); tente de "
-                   "novo") +
+             falha("Leitor visto pelo libfprint", "o libfprint não enxerga nenhum leitor",
+                   "confira o item \"Leitor USB e driver\"; se ele está ok, desplugue e plugue o leitor") +
+             falha("Imagem pura do dedo liberada",
+                   "nenhum leitor de digital conectado que o libfprint reconheça: " + kPlugueOLeitor,
+                   kPlugueOLeitor) +
              kConfiguracaoOK + kConexaoOK +
              "\n3 problema(s) encontrado(s). Resolva na ordem acima e rode o diagnóstico de novo.\n"},
         {"porta recusada",
