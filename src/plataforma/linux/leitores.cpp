@@ -40,16 +40,22 @@ class LinhaFprint {
     LinhaFprint(const LinhaFprint&) = delete;
     LinhaFprint& operator=(const LinhaFprint&) = delete;
 
-    // Runs `f` on the libfprint thread.
+    // Runs `f` on the libfprint thread. Always through a source of the context that thread iterates:
+    // g_main_context_invoke would run `f` on the calling thread whenever it catches the context free
+    // between two iterations.
     void postar(std::function<void()> f) {
-        g_main_context_invoke_full(
-            nullptr, G_PRIORITY_DEFAULT,
+        GSource* fonte = g_idle_source_new();
+        g_source_set_priority(fonte, G_PRIORITY_DEFAULT);
+        g_source_set_callback(
+            fonte,
             [](gpointer d) -> gboolean {
                 (*static_cast<std::function<void()>*>(d))();
                 return G_SOURCE_REMOVE;
             },
             new std::function<void()>(std::move(f)),
             [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+        g_source_attach(fonte, nullptr);  // wakes the thread up
+        g_source_unref(fonte);
     }
 
     // Runs `f` on the libfprint thread and waits for its result.

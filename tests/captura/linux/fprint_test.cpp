@@ -202,4 +202,9 @@ TEST(FprintVirtual, TextosDoLibfprint) {
     const auto& t = plataforma::leitoresDoSistema().textos();
     EXPECT_EQ(t.NomeVisto, "Leitor visto pelo libfprint");
     EXPECT_EQ(t.NenhumVisto, "o libfprint não enxerga nenhum leitor");
+    EXPECT_EQ(t.SolucaoNenhumVisto,
+              "confira o item \"Leitor USB e driver\"; se ele está ok, desplugue e plugue o leitor");
+    EXPECT_EQ(t.NenhumParaListar,
+              "nenhum leitor que o libfprint reconheça encontrado — rode \"connector-tavrino diagnosticar\" "
+              "para ver a causa");
 }
