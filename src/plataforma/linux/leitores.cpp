@@ -316,7 +316,6 @@ class LeitoresFprint : public Leitores {
         });
         fim.wait();
         linha.executar([&ds] { fecharDispositivos(ds); });
-        vigia = nucleo::Inscricao();
 
         if (e.erro != nullptr) {
             nucleo::Erro erro = erroDaLeitura(e.erro);
