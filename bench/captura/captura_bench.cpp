@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <iostream>
 
-#include "agente/captura/bir.hpp"
 #include "capturas_reais.hpp"
 #include "plataforma/png.hpp"
+#include "plataforma/registro_bir.hpp"
 
 namespace {
 
@@ -28,12 +28,12 @@ size_t tamanhoLibpngPadrao(const plataforma::ImagemCinza& img) {
 void decodificarEComprimir(benchmark::State& estado, const std::vector<std::uint8_t>& bir) {
     size_t bytes = 0;
     for (auto _ : estado) {
-        auto c = agente::decodificarBIR(bir);
+        auto c = plataforma::decodificarBIR(bir);
         auto png = plataforma::codificarPNG(c->Imagem);
         bytes = png->size();
         benchmark::DoNotOptimize(png->data());
     }
-    const auto c = agente::decodificarBIR(bir);
+    const auto c = plataforma::decodificarBIR(bir);
     const size_t referencia = tamanhoLibpngPadrao(c->Imagem);
     estado.counters["png_bytes"] = double(bytes);
     estado.counters["libpng_padrao_bytes"] = double(referencia);

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "agente/captura/bir.hpp"
 #include "capturas_reais.hpp"
 #include "plataforma/png.hpp"
+#include "plataforma/registro_bir.hpp"
 
 int main() {
     const auto capturas = bench::capturasReais();
@@ -22,7 +22,7 @@ int main() {
         size_t bytes = 0;
         for (int i = 0; i < kRepeticoes; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            auto captura = agente::decodificarBIR(c.bir);
+            auto captura = plataforma::decodificarBIR(c.bir);
             auto png = plataforma::codificarPNG(captura->Imagem);
             const auto t1 = std::chrono::steady_clock::now();
             if (!png) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "nucleo/formatacao.hpp"
+
 namespace plataforma {
 namespace {
 
@@ -52,6 +54,20 @@ class Escritor {
   private:
     std::vector<std::uint8_t>& b_;
 };
+
+std::uint32_t lerU16(const std::uint8_t* p) {
+    return p[0] | (std::uint32_t{p[1]} << 8);
+}
+
+std::uint32_t lerU32(const std::uint8_t* p) {
+    return lerU16(p) | (lerU16(p + 2) << 16);
+}
+
+double converterParaDPI(std::uint32_t resolucao, std::uint8_t unidade) {
+    if (resolucao == 0) return 500;
+    if (unidade == 2) return resolucao * 2.54;  // pixels per centimetre
+    return resolucao;
+}
 
 }  // namespace
 
@@ -106,6 +122,47 @@ std::vector<std::uint8_t> montarRegistroBIR(const ImagemCinza& imagem, std::uint
     e.u8(r + 11, 0xFE);                                                // ImageQuality: not given
     if (pixels != 0) std::memcpy(&b[r + kRegistroANSI], imagem.pixels.data(), pixels);
     return b;
+}
+
+nucleo::Resultado<ImagemDoRegistro> decodificarBIR(std::span<const std::uint8_t> bir) {
+    // The ANSI header and the finger image record before the pixels, as laid out in memory.
+    constexpr std::uint64_t antesDosPixels = kCabecalhoANSI + kRegistroANSI;
+    const std::uint64_t total = bir.size();
+    if (total < kDescritores)
+        return nucleo::falha(nucleo::erroF("BIR com %d bytes, menor que o cabeçalho (%d)", total,
+                                           std::uint64_t{kDescritores}));
+
+    const std::uint64_t tamanho = lerU32(bir.data() + 8);
+    const std::uint64_t deslocamento = lerU32(bir.data() + 12);
+    if (tamanho == 0 || deslocamento + tamanho > total)
+        return nucleo::falha(nucleo::erroF("StandardDataBlock inválido (offset %d, tamanho %d, BIR %d bytes)",
+                                           deslocamento, tamanho, total));
+    if (tamanho < antesDosPixels)
+        return nucleo::falha(
+            nucleo::erroF("StandardDataBlock com %d bytes, menor que header+record ANSI 381", tamanho));
+
+    const std::uint8_t* bloco = bir.data() + deslocamento;
+    const std::uint8_t profundidade = bloco[34];
+    const std::uint8_t compressao = bloco[35];
+    if (profundidade != 8 || compressao != 0)
+        return nucleo::falha(nucleo::erroF(
+            "imagem não suportada: %d bits por pixel, compressão %d (esperado 8 bits, sem compressão)",
+            profundidade, compressao));
+
+    const std::uint64_t largura = lerU16(bloco + kCabecalhoANSI + 4);
+    const std::uint64_t altura = lerU16(bloco + kCabecalhoANSI + 6);
+    const std::uint64_t espacoPixels = tamanho - antesDosPixels;
+    if (largura == 0 || altura == 0 || largura * altura > espacoPixels)
+        return nucleo::falha(nucleo::erroF("imagem %dx%d não cabe nos %d bytes de pixels do bloco", largura,
+                                           altura, espacoPixels));
+
+    ImagemDoRegistro r;
+    r.Imagem.largura = static_cast<int>(largura);
+    r.Imagem.altura = static_cast<int>(altura);
+    const std::uint8_t* pixels = bloco + antesDosPixels;
+    r.Imagem.pixels.assign(pixels, pixels + largura * altura);
+    r.DPI = converterParaDPI(lerU16(bloco + 28), bloco[33]);
+    return r;
 }
 
 }  // namespace plataforma

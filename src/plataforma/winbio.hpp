@@ -1,9 +1,9 @@
 // The eight functions of the Windows Biometric Framework that the agent calls, as one table with their
 // Win32 signatures: HRESULT results (negative means failure), unit schemas of 2588 bytes, samples as
-// WINBIO_BIR records freed by Free. Windows resolves them from the system's winbio.dll; Linux implements
-// them over libfprint. CHAMADA_WINBIO is the framework's calling convention (WINAPI, __stdcall), set by
-// the platform's build: it decides how arguments are passed on a 32-bit build and is empty where the
-// table is our own.
+// WINBIO_BIR records freed by Free. Windows resolves them from the system's winbio.dll; elsewhere only
+// tests fill the table, with scripted functions. CHAMADA_WINBIO is the framework's calling convention
+// (WINAPI, __stdcall), set by the platform's build: it decides how arguments are passed on a 32-bit build
+// and is empty where the table is a test's.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +27,8 @@ struct FuncoesWinBio {
     std::int32_t(CHAMADA_WINBIO* Cancel)(std::uint32_t sessao);
 };
 
-// This platform's table, ready on first use. Every entry is callable: where the library or one of its
-// functions is missing, the entry answers with a failure code instead.
+// Windows: the table of winbio.dll, ready on first use. Every entry is callable: where the library or
+// one of its functions is missing, the entry answers with a failure code instead.
 const FuncoesWinBio& funcoesWinBio();
 
 // Values of the framework that the agent passes or interprets.

@@ -1,4 +1,4 @@
-#include "agente/captura/bir.hpp"
+#include "plataforma/registro_bir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "plataforma/registro_bir.hpp"
 
-using agente::decodificarBIR;
+using plataforma::decodificarBIR;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {

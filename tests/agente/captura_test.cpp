@@ -7,7 +7,8 @@
 #include <thread>
 
 #include "../apoio/log_teste.hpp"
-#include "agente/captura/winbio.hpp"
+#include "leitores_falsos.hpp"
+#include "plataforma/leitores_winbio.hpp"
 #include "plataforma/png.hpp"
 #include "plataforma/registro_bir.hpp"
 #include "wbf_falso.hpp"
@@ -15,8 +16,8 @@
 using agente::capturarParaTeste;
 using agente::capturarPNG;
 using agente::capturarPNGCtx;
-using agente::Foco;
 using nucleo::Contexto;
+using plataforma::Foco;
 using Chamadas = std::vector<std::string>;
 using namespace std::chrono_literals;
 
@@ -102,10 +103,10 @@ TEST(CapturarParaTeste, LeitorOcupadoRespondeNaHora) {
     EXPECT_FALSE(teste1.error().causa().has_value());
     EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "CaptureSample"})) << "o teste não tocou no WBF";
 
-    wbf.Cancel(42);  // the finger never comes: end the server's capture from outside
+    wbf.tabela().Cancel(42);  // the finger never comes: end the server's capture from outside
     auto servidor = doServidor.get();
     ASSERT_FALSE(servidor.has_value());
-    EXPECT_EQ(servidor.error().procurar<agente::ErroWinBio>()->Codigo, 0x80098004u);
+    EXPECT_EQ(servidor.error().procurar<plataforma::FalhaLeitor>()->Codigo, 0x80098004u);
 }
 
 TEST(CapturarPNG, SegundaCapturaEsperaAPrimeira) {
@@ -118,7 +119,7 @@ TEST(CapturarPNG, SegundaCapturaEsperaAPrimeira) {
     EXPECT_EQ(segunda.wait_for(200ms), std::future_status::timeout);
     EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "CaptureSample"}));
 
-    wbf.Cancel(42);
+    wbf.tabela().Cancel(42);
     primeira.get();
     segunda.get();
     EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "CaptureSample", "Cancel", "CloseSession",
@@ -162,4 +163,30 @@ TEST(CapturarPNGDoLeitor, SoDoLeitorEscolhido) {
         EXPECT_EQ(teste::chamadas(), c.chamadas) << c.nome;
         EXPECT_EQ(log.comPrefixo("leitor escolhido"), c.log) << c.nome;
     }
+}
+
+// A station tied to reader 2: a record unread from reader 1 is that reader's finger and is left unused;
+// one unread from reader 2 is the answer.
+TEST(CapturarPNGDoLeitor, RegistroIlegivelDeOutroLeitorFicaDeLado) {
+    const plataforma::Leitor um{1, "Fab", "Um", "", "USB\\1", "S1"};
+    const plataforma::Leitor dois{2, "Fab", "Dois", "", "USB\\2", "S2"};
+    auto ilegivel = [](std::uint32_t leitor) {
+        return nucleo::Resultado<plataforma::Amostra>(nucleo::falha(
+            nucleo::Erro::comCarga("imagem não decodificada", plataforma::RegistroIlegivel{{1, 2, 3}, leitor},
+                                   nucleo::Erro("curto"))));
+    };
+    const plataforma::Amostra boa{imagemEmDegraus(), 500, 2, {}};
+    const teste::LeitoresFalsos deOutro({.leitores = std::vector{um, dois}, .capturas = {ilegivel(1), boa}});
+    const auto png =
+        agente::capturarPNGDoLeitor(nucleo::Contexto::fundo(), Foco::janela, "Fab Dois, série S2", deOutro);
+    ASSERT_TRUE(png.has_value()) << png.error().mensagem();
+    EXPECT_EQ(deOutro.capturasFeitas(), 2);
+
+    const teste::LeitoresFalsos doEscolhido(
+        {.leitores = std::vector{um, dois}, .capturas = {ilegivel(2), boa}});
+    const auto falha = agente::capturarPNGDoLeitor(nucleo::Contexto::fundo(), Foco::janela,
+                                                   "Fab Dois, série S2", doEscolhido);
+    ASSERT_FALSE(falha.has_value());
+    EXPECT_EQ(falha.error().mensagem(), "imagem não decodificada");
+    EXPECT_EQ(doEscolhido.capturasFeitas(), 1);
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "leitores_falsos.hpp"
 #include "plataforma/png.hpp"
 #include "plataforma/registro_bir.hpp"
 #include "wbf_falso.hpp"
@@ -225,7 +226,8 @@ TEST_F(ComandoCapturar, FocoDoConsoleProprio) {
     teste::Roteiro r;
     r.amostra = bir;
     const std::string png = (pasta / "dedo.png").string();
-    ASSERT_TRUE(comandoCapturar({png}, saida, erros, {.foco = agente::Foco::servico}, teste::wbfFalso(r)));
+    ASSERT_TRUE(
+        comandoCapturar({png}, saida, erros, {.foco = plataforma::Foco::servico}, teste::wbfFalso(r)));
     EXPECT_EQ(teste::chamadas(), (std::vector<std::string>{"OpenSession", "AcquireFocus", "CaptureSample",
                                                            "Free", "ReleaseFocus", "CloseSession"}));
 }
@@ -272,4 +274,49 @@ TEST(ComandoLeitores, NenhumLeitorOuFalha) {
     ASSERT_FALSE(s.has_value());
     EXPECT_EQ(s.error().mensagem().substr(0, 53), "WinBioEnumBiometricUnits falhou (HRESULT 0x800706BA):");
     EXPECT_EQ(saida.str(), "");
+}
+
+// A system that delivers the image alone (libfprint): the raw side file holds that image in the record
+// form, with its resolution, readable by its owner only.
+TEST_F(ComandoCapturar, SistemaQueEntregaSoAImagemGanhaORegistroDela) {
+    const std::string png = (pasta / "dedo.png").string();
+    const std::string bruto = (pasta / "dedo.bir").string();
+    for (const double dpi : {500.0, 508.0}) {
+        saida.str("");
+        const teste::LeitoresFalsos leitores(
+            {.capturas = {plataforma::Amostra{imagemMinuscula(), dpi, 1, {}}}});
+        ASSERT_TRUE(comandoCapturar({png}, saida, erros, {}, leitores).has_value());
+        EXPECT_EQ(saida.str(), "Encoste o dedo no leitor...\nOK: leitor #1, 4x2 px, " +
+                                   std::to_string(static_cast<int>(dpi)) + " dpi -> " + png +
+                                   " (bruto: " + bruto + ")\n");
+        EXPECT_EQ(ler(bruto),
+                  plataforma::montarRegistroBIR(imagemMinuscula(), static_cast<std::uint16_t>(dpi)));
+        const auto doBruto = plataforma::decodificarBIR(ler(bruto));
+        ASSERT_TRUE(doBruto.has_value()) << doBruto.error().mensagem();
+        EXPECT_EQ(doBruto->Imagem.pixels, imagemMinuscula().pixels);
+        EXPECT_EQ(doBruto->DPI, dpi);
+#ifndef _WIN32
+        EXPECT_EQ(fs::status(bruto).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+#endif
+    }
+}
+
+// The readers' own failure reaches the user unchanged and nothing is saved.
+TEST_F(ComandoCapturar, FalhaDoLeitorSemArquivos) {
+    const auto semLeitor =
+        teste::falhaDoLeitor(plataforma::TipoFalha::semLeitor, "nenhum leitor", "plugue um");
+    const teste::LeitoresFalsos leitores({.capturas = {nucleo::falha(semLeitor)}});
+    auto s = comandoCapturar({(pasta / "dedo.png").string()}, saida, erros, {}, leitores);
+    ASSERT_FALSE(s.has_value());
+    EXPECT_TRUE(s.error() == semLeitor);
+    EXPECT_TRUE(fs::is_empty(pasta));
+}
+
+TEST(ComandoLeitores, NenhumLeitorNasPalavrasDoSistema) {
+    std::ostringstream saida;
+    const teste::LeitoresFalsos leitores({});
+    auto s = comandoLeitores(saida, leitores);
+    ASSERT_FALSE(s.has_value());
+    EXPECT_EQ(s.error().mensagem(), "nenhum leitor no sistema de teste");
 }

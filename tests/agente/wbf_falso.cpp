@@ -113,14 +113,15 @@ const plataforma::FuncoesWinBio tabela{enumerar,  liberar,     abrir,    fechar,
 
 }  // namespace
 
-const plataforma::FuncoesWinBio& wbfFalso(Roteiro roteiro) {
+const WbfFalso& wbfFalso(Roteiro roteiro) {
+    static const WbfFalso falso(tabela);
     std::lock_guard<std::mutex> g(m);
     r = std::move(roteiro);
     registro.clear();
     cancelado = false;
     capturando = false;
     capturas = 0;
-    return tabela;
+    return falso;
 }
 
 std::vector<std::string> chamadas() {

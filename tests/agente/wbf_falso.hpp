@@ -1,5 +1,6 @@
 // A scripted biometric framework for tests: each call is recorded in order, answers come from the
-// script, and a capture can wait until it is cancelled.
+// script, and a capture can wait until it is cancelled. It stands for the table itself and for the readers
+// it plays (LeitoresWinBio over it), whichever the code under test asks for.
 #pragma once
 
 #include <condition_variable>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/winbio.hpp"
+#include "plataforma/leitores_winbio.hpp"
 
 namespace teste {
 
@@ -28,8 +29,18 @@ struct Roteiro {
     bool esperarCancelamento = false;  // the capture blocks until Cancel, then answers WINBIO_E_CANCELED
 };
 
-// Resets the script and the call log; returns the table that plays it.
-const plataforma::FuncoesWinBio& wbfFalso(Roteiro roteiro);
+class WbfFalso : public plataforma::LeitoresWinBio {
+  public:
+    explicit WbfFalso(const plataforma::FuncoesWinBio& tabela) : LeitoresWinBio(tabela), tabela_(tabela) {}
+    operator const plataforma::FuncoesWinBio&() const { return tabela_; }  // NOLINT: stands for the table
+    const plataforma::FuncoesWinBio& tabela() const { return tabela_; }
+
+  private:
+    const plataforma::FuncoesWinBio& tabela_;
+};
+
+// Resets the script and the call log; returns the table that plays it, as readers too.
+const WbfFalso& wbfFalso(Roteiro roteiro);
 
 // The calls so far, e.g. "OpenSession", "CaptureSample", "Free", "CloseSession".
 std::vector<std::string> chamadas();

@@ -1,4 +1,4 @@
-#include "agente/captura/winbio.hpp"
+#include "plataforma/leitores_winbio.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include "nucleo/formatacao.hpp"
 #include "wbf_falso.hpp"
 
-using agente::capturarBIR;
-using agente::dicaHRESULT;
-using agente::dicaHRESULTDeErro;
-using agente::erroHRESULT;
-using agente::Foco;
-using agente::listarLeitores;
 using nucleo::Contexto;
+using plataforma::capturarBIR;
+using plataforma::dicaDaFalha;
+using plataforma::dicaHRESULT;
+using plataforma::erroHRESULT;
+using plataforma::Foco;
+using plataforma::listarLeitores;
 using Chamadas = std::vector<std::string>;
 
 namespace {
@@ -95,9 +95,9 @@ TEST(ErroHRESULT, SoNegativoFalha) {
     auto e = erroHRESULT("WinBioOpenSession", 0xFFFFFFFF80070005);  // sign-extended in a machine word
     ASSERT_FALSE(e.has_value());
     EXPECT_EQ(e.error().mensagem(), "WinBioOpenSession falhou (HRESULT 0x80070005): " + kDicaAdmin);
-    const auto* carga = e.error().procurar<agente::ErroWinBio>();
+    const auto* carga = e.error().procurar<plataforma::FalhaLeitor>();
     ASSERT_NE(carga, nullptr);
-    EXPECT_EQ(carga->Funcao, "WinBioOpenSession");
+    EXPECT_EQ(carga->Origem, "WinBioOpenSession");
     EXPECT_EQ(carga->Codigo, 0x80070005u);
 
     auto semDica = erroHRESULT("WinBioCancel", 0x80000001);
@@ -106,12 +106,12 @@ TEST(ErroHRESULT, SoNegativoFalha) {
 }
 
 TEST(DicaHRESULTDeErro, PercorreACadeia) {
-    const nucleo::Erro base = agente::erroWinBio("WinBioCaptureSample", 0x80098010);
+    const nucleo::Erro base = plataforma::erroWinBio("WinBioCaptureSample", 0x80098010);
     const nucleo::Erro doisNiveis = nucleo::erroF("teste: %w", nucleo::erroF("leitor #3: %w", base));
-    EXPECT_EQ(dicaHRESULTDeErro(base), kDicaOcupado);
-    EXPECT_EQ(dicaHRESULTDeErro(doisNiveis), kDicaOcupado);
-    EXPECT_EQ(dicaHRESULTDeErro(nucleo::erroF("outro: %w", nucleo::Erro("sem WBF"))), "");
-    EXPECT_EQ(dicaHRESULTDeErro(nucleo::erroF("texto %v", base)), "") << "%v keeps no cause";
+    EXPECT_EQ(dicaDaFalha(base), kDicaOcupado);
+    EXPECT_EQ(dicaDaFalha(doisNiveis), kDicaOcupado);
+    EXPECT_EQ(dicaDaFalha(nucleo::erroF("outro: %w", nucleo::Erro("sem WBF"))), "");
+    EXPECT_EQ(dicaDaFalha(nucleo::erroF("texto %v", base)), "") << "%v keeps no cause";
 }
 
 TEST(ListarLeitores, NenhumaUnidade) {
@@ -267,11 +267,11 @@ TEST(CapturarBIR, CapturaRuimGuardaACausa) {
     r.motivo = 7;
     auto a = capturarBIR(Contexto::fundo(), Foco::janela, teste::wbfFalso(r));
     ASSERT_FALSE(a.has_value());
-    const auto* carga = a.error().procurar<agente::ErroWinBio>();
+    const auto* carga = a.error().procurar<plataforma::FalhaLeitor>();
     ASSERT_NE(carga, nullptr);
-    EXPECT_EQ(carga->Funcao, "WinBioCaptureSample");
+    EXPECT_EQ(carga->Origem, "WinBioCaptureSample");
     EXPECT_EQ(carga->Codigo, 0x80098008u);
-    EXPECT_EQ(dicaHRESULTDeErro(a.error()), kDicaRuim);
+    EXPECT_EQ(dicaDaFalha(a.error()), kDicaRuim);
 }
 
 TEST(CapturarBIR, ContextoQueTerminaCancelaACaptura) {

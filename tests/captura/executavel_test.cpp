@@ -5,10 +5,10 @@
 #include <future>
 #include <iterator>
 
-#include "agente/captura/bir.hpp"
 #include "imagem_digital.hpp"
 #include "leitor_de_teste.hpp"
 #include "pendente.hpp"
+#include "plataforma/registro_bir.hpp"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -49,7 +49,7 @@ TEST(ExecutavelComLeitor, CapturarSalvaOPNGEORegistroBruto) {
     auto daImagem = plataforma::decodificarPNG(ler(png));
     ASSERT_TRUE(daImagem.has_value()) << daImagem.error().mensagem();
     EXPECT_TRUE(daImagem->pixels == img.pixels) << teste::origemDaImagem();
-    auto doBruto = agente::decodificarBIR(ler(bruto));
+    auto doBruto = plataforma::decodificarBIR(ler(bruto));
     ASSERT_TRUE(doBruto.has_value()) << doBruto.error().mensagem();
     EXPECT_TRUE(doBruto->Imagem.pixels == img.pixels);
     EXPECT_EQ(doBruto->DPI, 500.0);
@@ -73,10 +73,7 @@ TEST(ExecutavelComLeitor, CapturaRuimViraErroComADica) {
     const auto r = execucao.get();
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.saida, "Encoste o dedo no leitor...\n");
-    EXPECT_EQ(r.erros,
-              "ERRO: captura ruim (motivo WBF 0x7): WinBioCaptureSample falhou (HRESULT 0x80098008): limpe o "
-              "leitor e "
-              "encoste o dedo de novo, parado e sem arrastar\n");
+    EXPECT_EQ(r.erros, leitor.erroCapturaRuim());
     EXPECT_FALSE(fs::exists(png));
     EXPECT_FALSE(fs::exists(leitor.pasta() / "dedo.bir"));
 }

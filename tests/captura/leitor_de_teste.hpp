@@ -27,6 +27,9 @@ class LeitorDeTeste {
     // Makes the capture under way fail as a bad capture with reject detail 7 (poor quality).
     bool falharCapturaRuim(const std::function<bool()>& esperando);
 
+    // What the executable prints for that bad capture on this platform.
+    std::string erroCapturaRuim() const;
+
     // The unit number a capture of `entregar(..., unidade, ...)` reports on this platform.
     std::uint32_t unidadeRelatada(std::uint32_t unidade) const;
 

@@ -14,6 +14,7 @@
 #include "agente/posto/agente.hpp"
 #include "log_teste.hpp"
 #include "plataforma/arquivos.hpp"
+#include "plataforma/leitores.hpp"
 #include "servidor_ws.hpp"
 
 using namespace std::chrono_literals;
@@ -37,9 +38,10 @@ class Conectar : public ::testing::Test {
     // The reader checks' report is there, and the warning was logged exactly when one of them failed.
     void conferirVerificacoesDoLeitor() {
         const std::string s = saida.str();
-        for (const char* nome :
-             {agente::nomeVerificacaoServicoBiometria, "Leitor USB e driver",
-              "Leitor visto pelo Windows Biometric Framework", "Imagem pura do dedo liberada"})
+        for (const std::string& nome :
+             {std::string(agente::nomeVerificacaoServicoBiometria), std::string("Leitor USB e driver"),
+              plataforma::leitoresDoSistema().textos().NomeVisto,
+              std::string("Imagem pura do dedo liberada")})
             EXPECT_NE(s.find(nome), std::string::npos) << nome;
         const bool falhou = s.find("[FALHA]") != std::string::npos;
         EXPECT_EQ(

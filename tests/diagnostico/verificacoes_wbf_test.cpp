@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "agente/captura/captura.hpp"
+#include "leitores_falsos.hpp"
 #include "motor/motor.hpp"
 #include "plataforma/registro_bir.hpp"
 #include "wbf_falso.hpp"
@@ -101,7 +102,7 @@ TEST(VerificarImagemPura, CapacidadesDosLeitoresSemEsperarDedo) {
         "este leitor não entrega a imagem pura do dedo: instale o driver WBF do fabricante que libera a "
         "captura da imagem (no site do fabricante do leitor) ou use outro leitor (SecuGen Hamster Pro 20 ou "
         "DigitalPersona U.are.U 4500)";
-    const std::string dicaSegura = agente::dicaHRESULT(0x8009802C);
+    const std::string dicaSegura = plataforma::dicaHRESULT(0x8009802C);
     const std::string recusa = "o leitor #2 Synaptics FS7600 não declara captura de imagem ao Windows";
     const std::string seguro =
         "o leitor #3 Goodix Sensor é um sensor seguro, cuja imagem o Windows retém quando a entrada segura "
@@ -182,7 +183,7 @@ TEST(VerificarLeituraTeste, BoaLeituraContaAsMinucias) {
     ASSERT_TRUE(avaliada.has_value());
     const int nota = avaliada->qualidade.Nota;
 
-    const auto v = agente::verificarLeituraTeste(agente::Foco::janela, teste::wbfFalso(comAmostra(*img)));
+    const auto v = agente::verificarLeituraTeste(plataforma::Foco::janela, teste::wbfFalso(comAmostra(*img)));
     EXPECT_EQ(v.Nome, "Leitura de teste");
     EXPECT_TRUE(v.OK) << v.Detalhe;
     EXPECT_EQ(v.Detalhe, "imagem de 500 dpi, qualidade " + std::to_string(nota) + " (" +
@@ -192,7 +193,7 @@ TEST(VerificarLeituraTeste, BoaLeituraContaAsMinucias) {
 
 TEST(VerificarLeituraTeste, ImagemSemDigitalPedeParaLimparOLeitor) {
     plataforma::ImagemCinza liso{300, 300, std::vector<std::uint8_t>(300 * 300, 200)};
-    const auto v = agente::verificarLeituraTeste(agente::Foco::janela, teste::wbfFalso(comAmostra(liso)));
+    const auto v = agente::verificarLeituraTeste(plataforma::Foco::janela, teste::wbfFalso(comAmostra(liso)));
     EXPECT_FALSE(v.OK);
     const auto esperado = motor::extrairCinza(300, 300, liso.pixels, 500);
     ASSERT_FALSE(esperado.has_value());
@@ -206,7 +207,7 @@ TEST(VerificarLeituraTeste, ImagemSemDigitalPedeParaLimparOLeitor) {
 TEST(VerificarLeituraTeste, FalhaDaCapturaTrazADica) {
     teste::Roteiro r;
     r.abrir = static_cast<std::int32_t>(0x80070005u);
-    const auto v = agente::verificarLeituraTeste(agente::Foco::janela, teste::wbfFalso(r));
+    const auto v = agente::verificarLeituraTeste(plataforma::Foco::janela, teste::wbfFalso(r));
     EXPECT_FALSE(v.OK);
     EXPECT_EQ(v.Detalhe, "WinBioOpenSession falhou (HRESULT 0x80070005): " + kDicaAcesso);
     EXPECT_EQ(v.Solucao, kDicaAcesso);
@@ -229,7 +230,7 @@ TEST(VerificarLeituraTeste, SemDedoNoPrazo) {
         teste::Roteiro r;
         r.esperarCancelamento = true;  // the capture ends only when cancelled, with a capture error
         std::ostringstream tela;
-        const auto v = agente::verificarLeituraTeste(agente::Foco::janela, teste::wbfFalso(r), c.limite,
+        const auto v = agente::verificarLeituraTeste(plataforma::Foco::janela, teste::wbfFalso(r), c.limite,
                                                      c.terminal ? &tela : nullptr);
         EXPECT_FALSE(v.OK);
         EXPECT_EQ(v.Detalhe, c.detalhe);
@@ -244,14 +245,89 @@ TEST(VerificarLeituraTeste, LeitorOcupadoFalhaNaHora) {
     r.esperarCancelamento = true;
     const auto& wbf = teste::wbfFalso(r);
     auto [ctx, cancelar] = nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo());
-    auto doServidor = std::async(
-        std::launch::async, [&, c = ctx] { return agente::capturarParaTeste(c, agente::Foco::janela, wbf); });
+    auto doServidor = std::async(std::launch::async, [&, c = ctx] {
+        return agente::capturarParaTeste(c, plataforma::Foco::janela, wbf);
+    });
     teste::esperarCaptura();
 
-    const auto v = agente::verificarLeituraTeste(agente::Foco::janela, wbf);
+    const auto v = agente::verificarLeituraTeste(plataforma::Foco::janela, wbf);
     cancelar();
     doServidor.get();
     EXPECT_FALSE(v.OK);
     EXPECT_EQ(v.Detalhe, "o leitor está atendendo um pedido do Tavrino agora; tente o teste em instantes");
     EXPECT_EQ(v.Solucao, "");
+}
+
+// The checks in the words of the system that drives the readers, its failures carrying what to do.
+TEST(VerificacoesDoLeitor, NasPalavrasDoSistema) {
+    const teste::LeitoresFalsos nenhum({});
+    const auto v = agente::verificarWBF(nenhum);
+    EXPECT_EQ(v.Nome, "Leitor visto pelo sistema de teste");
+    EXPECT_FALSE(v.OK);
+    EXPECT_EQ(v.Detalhe, "o sistema não vê leitor");
+    EXPECT_EQ(v.Solucao, "plugue um leitor");
+
+    const auto negado =
+        teste::falhaDoLeitor(plataforma::TipoFalha::acessoNegado, "sem acesso", "rode como root");
+    const teste::LeitoresFalsos semAcesso(
+        {.leitores = nucleo::falha(negado), .acesso = nucleo::falha(negado)});
+    const auto lista = agente::verificarWBF(semAcesso);
+    EXPECT_EQ(lista.Detalhe, "sem acesso: rode como root");
+    EXPECT_EQ(lista.Solucao, "rode como root");
+    const auto imagem = agente::verificarImagemPura(semAcesso);
+    EXPECT_EQ(imagem.Nome, "Imagem pura do dedo liberada");
+    EXPECT_FALSE(imagem.OK);
+    EXPECT_EQ(imagem.Detalhe, "sem acesso: rode como root");
+    EXPECT_EQ(imagem.Solucao, "rode como root");
+}
+
+TEST(VerificacoesDoLeitor, RecusasDaImagemPura) {
+    const plataforma::RecusaDeImagem certa{"o leitor #2 só compara digitais", "use outro leitor", true};
+    const plataforma::RecusaDeImagem talvez{"o leitor #3 pode reter a imagem", "mude a opção", false};
+    struct Caso {
+        const char* nome;
+        std::size_t leitores;
+        std::vector<plataforma::RecusaDeImagem> recusas;
+        bool ok, aviso;
+        std::string detalhe, solucao;
+    };
+    const Caso casos[] = {
+        {"nenhuma", 1, {}, true, false, "abriu", ""},
+        {"a única recusa de vez", 1, {certa}, false, false, certa.Motivo, certa.Dica},
+        {"recusa ao lado de um bom",
+         2,
+         {certa},
+         true,
+         true,
+         "abriu; " + certa.Motivo + " — " + certa.Dica,
+         ""},
+        {"só pode recusar", 1, {talvez}, true, true, "abriu; " + talvez.Motivo + " — " + talvez.Dica, ""},
+        {"todos recusam, um de vez",
+         2,
+         {talvez, certa},
+         false,
+         false,
+         talvez.Motivo + "; " + certa.Motivo,
+         certa.Dica},
+    };
+    for (const Caso& c : casos) {
+        const teste::LeitoresFalsos leitores(
+            {.acesso = plataforma::AcessoImagemPura{"abriu", c.leitores, c.recusas}});
+        const auto v = agente::verificarImagemPura(leitores);
+        EXPECT_EQ(v.OK, c.ok) << c.nome;
+        EXPECT_EQ(v.Aviso, c.aviso) << c.nome;
+        EXPECT_EQ(v.Detalhe, c.detalhe) << c.nome;
+        EXPECT_EQ(v.Solucao, c.solucao) << c.nome;
+    }
+}
+
+// No reader attached: the test read says so with what to do, at once, without waiting for the deadline.
+TEST(VerificacoesDoLeitor, LeituraDeTesteSemLeitor) {
+    const auto semLeitor =
+        teste::falhaDoLeitor(plataforma::TipoFalha::semLeitor, "nenhum leitor conectado", "plugue o leitor");
+    const teste::LeitoresFalsos leitores({.capturas = {nucleo::falha(semLeitor)}});
+    const auto v = agente::verificarLeituraTeste(plataforma::Foco::janela, leitores, 30s);
+    EXPECT_FALSE(v.OK);
+    EXPECT_EQ(v.Detalhe, "nenhum leitor conectado: plugue o leitor");
+    EXPECT_EQ(v.Solucao, "plugue o leitor");
 }

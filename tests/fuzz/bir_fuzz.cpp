@@ -2,10 +2,10 @@
 // decoded image always has exactly width x height pixels taken from inside the record.
 #include <cstdlib>
 
-#include "agente/captura/bir.hpp"
+#include "plataforma/registro_bir.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, size_t tamanho) {
-    auto captura = agente::decodificarBIR(std::span(dados, tamanho));
+    auto captura = plataforma::decodificarBIR(std::span(dados, tamanho));
     if (!captura) return 0;
     const auto& img = captura->Imagem;
     const size_t pixels = size_t(img.largura) * size_t(img.altura);

@@ -2,10 +2,7 @@
 
 #include <mutex>
 
-#include "agente/captura/bir.hpp"
 #include "agente/captura/leitores_numerados.hpp"
-#include "agente/captura/winbio.hpp"
-#include "nucleo/formatacao.hpp"
 #include "plataforma/png.hpp"
 
 namespace agente {
@@ -13,15 +10,11 @@ namespace {
 
 std::mutex muCaptura;
 
-nucleo::Resultado<PNGCapturado> emPNG(const nucleo::Resultado<AmostraBruta>& amostra) {
+nucleo::Resultado<PNGCapturado> emPNG(const nucleo::Resultado<plataforma::Amostra>& amostra) {
     if (!amostra) return nucleo::falha(amostra.error());
-    auto captura = decodificarBIR(amostra->BIR);
-    if (!captura)
-        return nucleo::falha(
-            nucleo::erroF("leitor #%d: imagem não decodificada: %w", amostra->Unidade, captura.error()));
-    auto png = plataforma::codificarPNG(captura->Imagem);
+    auto png = plataforma::codificarPNG(amostra->Imagem);
     if (!png) return nucleo::falha(png.error());
-    return PNGCapturado{std::move(*png), captura->DPI};
+    return PNGCapturado{std::move(*png), amostra->DPI};
 }
 
 }  // namespace
@@ -32,27 +25,27 @@ const nucleo::Erro& errLeitorOcupado() {
     return e;
 }
 
-nucleo::Resultado<PNGCapturado> capturarPNG(Foco foco, const plataforma::FuncoesWinBio& wbf) {
-    return capturarPNGDoLeitor(nucleo::Contexto::fundo(), foco, "", wbf);
+nucleo::Resultado<PNGCapturado> capturarPNG(Foco foco, const plataforma::Leitores& leitores) {
+    return capturarPNGDoLeitor(nucleo::Contexto::fundo(), foco, "", leitores);
 }
 
 nucleo::Resultado<PNGCapturado> capturarPNGDoLeitor(const nucleo::Contexto& ctx, Foco foco,
                                                     const std::string& leitor,
-                                                    const plataforma::FuncoesWinBio& wbf) {
+                                                    const plataforma::Leitores& leitores) {
     std::lock_guard<std::mutex> vez(muCaptura);
-    return emPNG(capturarBIRDoLeitor(ctx, foco, unidadeDoLeitor(leitor, wbf), wbf));
+    return emPNG(capturarDoLeitor(ctx, foco, leitorDaIdentidade(leitor, leitores), leitores));
 }
 
 nucleo::Resultado<PNGCapturado> capturarParaTeste(const nucleo::Contexto& ctx, Foco foco,
-                                                  const plataforma::FuncoesWinBio& wbf) {
+                                                  const plataforma::Leitores& leitores) {
     std::unique_lock<std::mutex> vez(muCaptura, std::try_to_lock);
     if (!vez.owns_lock()) return nucleo::falha(errLeitorOcupado());
-    return capturarPNGCtx(ctx, foco, wbf);
+    return capturarPNGCtx(ctx, foco, leitores);
 }
 
 nucleo::Resultado<PNGCapturado> capturarPNGCtx(const nucleo::Contexto& ctx, Foco foco,
-                                               const plataforma::FuncoesWinBio& wbf) {
-    return emPNG(capturarBIR(ctx, foco, wbf));
+                                               const plataforma::Leitores& leitores) {
+    return emPNG(leitores.capturar(ctx, foco));
 }
 
 }  // namespace agente

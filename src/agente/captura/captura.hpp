@@ -1,5 +1,5 @@
 // The capture service: one process-wide lock guards the reader for a whole capture, from opening the
-// session to the end of the PNG encoding, so that a test read never disturbs the server's capture.
+// readers to the end of the PNG encoding, so that a test read never disturbs the server's capture.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "agente/captura/winbio.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/erro.hpp"
-#include "plataforma/winbio.hpp"
+#include "plataforma/leitores.hpp"
 
 namespace agente {
 
+// The agent names the focus as the readers do.
+using plataforma::Foco;
+
 struct PNGCapturado {
     std::vector<std::uint8_t> PNG;  // 8-bit grey, no ancillary chunks
-    double DPI = 0;                 // as the record gives it, not rounded
+    double DPI = 0;                 // as the reader gives it, not rounded
 };
 
 // What the agent calls for every capture request of the server. The context ends when the agent stops,
@@ -29,22 +31,22 @@ const nucleo::Erro& errLeitorOcupado();
 
 // Waits for the lock as long as needed, then captures with a context that never ends.
 nucleo::Resultado<PNGCapturado> capturarPNG(
-    Foco foco, const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+    Foco foco, const plataforma::Leitores& leitores = plataforma::leitoresDoSistema());
 
 // capturarPNG under `ctx` from the reader of identity `leitor` (see leitores_numerados.hpp) when it is
 // connected, from any reader when it is not (with a log line) or when `leitor` is empty.
 nucleo::Resultado<PNGCapturado> capturarPNGDoLeitor(
     const nucleo::Contexto& ctx, Foco foco, const std::string& leitor,
-    const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+    const plataforma::Leitores& leitores = plataforma::leitoresDoSistema());
 
 // The busy error at once when the lock is held; otherwise captures under `ctx`.
 nucleo::Resultado<PNGCapturado> capturarParaTeste(
     const nucleo::Contexto& ctx, Foco foco,
-    const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+    const plataforma::Leitores& leitores = plataforma::leitoresDoSistema());
 
-// Capture, decoding and encoding. The caller holds the lock.
+// Capture and encoding. The caller holds the lock.
 nucleo::Resultado<PNGCapturado> capturarPNGCtx(
     const nucleo::Contexto& ctx, Foco foco,
-    const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+    const plataforma::Leitores& leitores = plataforma::leitoresDoSistema());
 
 }  // namespace agente

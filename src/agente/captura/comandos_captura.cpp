@@ -1,17 +1,17 @@
 #include "agente/captura/comandos_captura.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
 
-#include "agente/captura/bir.hpp"
 #include "agente/captura/contagem_regressiva.hpp"
 #include "agente/captura/leitores_numerados.hpp"
-#include "agente/captura/winbio.hpp"
 #include "nucleo/formatacao.hpp"
 #include "nucleo/opcoes.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/png.hpp"
+#include "plataforma/registro_bir.hpp"
 
 namespace agente {
 namespace {
@@ -30,6 +30,14 @@ std::string minusculas(std::string s) {
 // (".PNG" too) keeps it and gains ".bir".
 std::string nomeDoBruto(const std::string& png) {
     return (terminaEmPNG(png) ? png.substr(0, png.size() - 4) : png) + ".bir";
+}
+
+// The raw side file: the record as the system delivered it; where the system delivers the image alone
+// (libfprint), the image in that same record form, so that the side file reads alike everywhere.
+std::vector<std::uint8_t> registroBruto(const plataforma::Amostra& amostra) {
+    if (!amostra.Registro.empty()) return amostra.Registro;
+    const auto ppi = static_cast<std::uint16_t>(std::clamp(std::lround(amostra.DPI), 0L, 0xFFFFL));
+    return plataforma::montarRegistroBIR(amostra.Imagem, ppi);
 }
 
 // Fingerprint images and records are personal data: readable by their owner only, written under a fresh
@@ -54,13 +62,13 @@ nucleo::Resultado<std::chrono::seconds> segundosDeEspera(double valor) {
 }
 
 // The capture under the deadline, with the countdown on a terminal while it waits.
-nucleo::Resultado<AmostraBruta> capturarComPrazo(std::ostream& saida, const ConsoleDeCaptura& console,
-                                                 std::chrono::seconds limite,
-                                                 const plataforma::FuncoesWinBio& wbf) {
+nucleo::Resultado<plataforma::Amostra> capturarComPrazo(std::ostream& saida, const ConsoleDeCaptura& console,
+                                                        std::chrono::seconds limite,
+                                                        const plataforma::Leitores& leitores) {
     auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), limite);
     std::optional<ContagemRegressiva> contagem;
     if (console.terminal) contagem.emplace(saida, ctx);
-    auto amostra = capturarBIR(ctx, console.foco, wbf);
+    auto amostra = leitores.capturar(ctx, console.foco);
     contagem.reset();
     if (!amostra && ctx.erro() == nucleo::errPrazoExcedido())
         return nucleo::falha(nucleo::erroF(
@@ -73,7 +81,7 @@ nucleo::Resultado<AmostraBruta> capturarComPrazo(std::ostream& saida, const Cons
 }  // namespace
 
 nucleo::Status comandoCapturar(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros,
-                               const ConsoleDeCaptura& console, const plataforma::FuncoesWinBio& wbf) {
+                               const ConsoleDeCaptura& console, const plataforma::Leitores& leitores) {
     nucleo::ConjuntoOpcoes opcoes("capturar", erros);
     const double& espera = opcoes.real("espera", kEsperaPadrao.count(), "segundos de espera pelo dedo");
     if (auto r = opcoes.analisar(args); !r) return r;
@@ -86,40 +94,40 @@ nucleo::Status comandoCapturar(const std::vector<std::string>& args, std::ostrea
     saida << "Encoste o dedo no leitor..." << std::endl;
 
     // This command runs in a process of its own: no capture lock.
-    auto amostra = capturarComPrazo(saida, console, *limite, wbf);
-    if (!amostra) return nucleo::falha(amostra.error());
-
+    auto amostra = capturarComPrazo(saida, console, *limite, leitores);
     const std::string bruto = nomeDoBruto(caminhoPNG);
-    if (auto s = gravar(bruto, amostra->BIR); !s)
-        return nucleo::falha(nucleo::erroF("salvar %s: %w", bruto, s.error()));
-
-    auto captura = decodificarBIR(amostra->BIR);
-    if (!captura)
+    if (!amostra) {
+        // A record whose image could not be read is kept for support.
+        const auto* ilegivel = amostra.error().procurar<plataforma::RegistroIlegivel>();
+        if (ilegivel == nullptr) return nucleo::falha(amostra.error());
+        if (auto s = gravar(bruto, ilegivel->Registro); !s)
+            return nucleo::falha(nucleo::erroF("salvar %s: %w", bruto, s.error()));
         return nucleo::falha(nucleo::erroF(
             "leitor #%d entregou %d bytes, mas a imagem não foi decodificada (%w); BIR salvo em %s",
-            amostra->Unidade, amostra->BIR.size(), captura.error(), bruto));
+            ilegivel->Leitor, ilegivel->Registro.size(), *amostra.error().causa(), bruto));
+    }
 
-    auto png = plataforma::codificarPNG(captura->Imagem);
+    if (auto s = gravar(bruto, registroBruto(*amostra)); !s)
+        return nucleo::falha(nucleo::erroF("salvar %s: %w", bruto, s.error()));
+
+    auto png = plataforma::codificarPNG(amostra->Imagem);
     nucleo::Status gravado = png ? gravar(caminhoPNG, *png) : nucleo::Status(nucleo::falha(png.error()));
     if (!gravado) return nucleo::falha(nucleo::erroF("salvar %s: %w", caminhoPNG, gravado.error()));
 
-    saida << nucleo::formatar("OK: leitor #%d, %dx%d px, %.0f dpi -> %s (bruto: %s)\n", amostra->Unidade,
-                              captura->Imagem.largura, captura->Imagem.altura, captura->DPI, caminhoPNG,
+    saida << nucleo::formatar("OK: leitor #%d, %dx%d px, %.0f dpi -> %s (bruto: %s)\n", amostra->Leitor,
+                              amostra->Imagem.largura, amostra->Imagem.altura, amostra->DPI, caminhoPNG,
                               bruto);
     return {};
 }
 
-nucleo::Status comandoLeitores(std::ostream& saida, const plataforma::FuncoesWinBio& wbf) {
-    auto leitores = listarLeitores(wbf);
-    if (!leitores) return nucleo::falha(leitores.error());
-    if (leitores->empty())
-        return nucleo::falha(
-            nucleo::Erro("nenhum leitor com driver WBF encontrado — rode \"connector-tavrino diagnosticar\" "
-                         "para ver a causa"));
+nucleo::Status comandoLeitores(std::ostream& saida, const plataforma::Leitores& leitores) {
+    auto lista = leitores.listar();
+    if (!lista) return nucleo::falha(lista.error());
+    if (lista->empty()) return nucleo::falha(nucleo::Erro(leitores.textos().NenhumParaListar));
     // Numbered by identity, so that a reader keeps its number when unplugged and plugged again (the
-    // framework gives it a new unit then), the number "configurar -leitor" takes.
-    for (const LeitorNumerado& n : numerarLeitores(*leitores)) {
-        const Leitor& l = n.Dados;
+    // system may give it another ID then), the number "configurar -leitor" takes.
+    for (const LeitorNumerado& n : numerarLeitores(*lista)) {
+        const plataforma::Leitor& l = n.Dados;
         saida << nucleo::formatar("#%d  %s %s  (%s)\n    %s\n", n.Numero, l.Fabricante, l.Modelo, l.Descricao,
                                   l.Instancia);
         if (!l.Serie.empty()) saida << "    série " << l.Serie << '\n';

@@ -4,8 +4,9 @@
 
 namespace agente {
 
-Foco focoDoConsole() {
-    return plataforma::trazerConsoleProprioParaFrente() ? Foco::servico : Foco::janela;
+plataforma::Foco focoDoConsole() {
+    return plataforma::trazerConsoleProprioParaFrente() ? plataforma::Foco::servico
+                                                        : plataforma::Foco::janela;
 }
 
 }  // namespace agente

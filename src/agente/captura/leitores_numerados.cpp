@@ -7,14 +7,14 @@
 
 namespace agente {
 
-std::string identidadeDoLeitor(const Leitor& leitor) {
+std::string identidadeDoLeitor(const plataforma::Leitor& leitor) {
     const std::string nome = leitor.Fabricante + " " + leitor.Modelo;
     return leitor.Serie.empty() ? nome + ", " + leitor.Instancia : nome + ", série " + leitor.Serie;
 }
 
-std::vector<LeitorNumerado> numerarLeitores(const std::vector<Leitor>& leitores) {
+std::vector<LeitorNumerado> numerarLeitores(const std::vector<plataforma::Leitor>& leitores) {
     std::vector<LeitorNumerado> numerados;
-    for (const Leitor& l : leitores)
+    for (const plataforma::Leitor& l : leitores)
         numerados.push_back({0, identidadeDoLeitor(l), l});
     // Two units with one identity (a driver that names neither serial nor path) keep the framework's order.
     std::ranges::stable_sort(numerados, {}, &LeitorNumerado::Identidade);
@@ -23,28 +23,35 @@ std::vector<LeitorNumerado> numerarLeitores(const std::vector<Leitor>& leitores)
     return numerados;
 }
 
-std::optional<std::uint32_t> unidadeDoLeitor(const std::string& identidade,
-                                             const plataforma::FuncoesWinBio& wbf) {
+std::optional<std::uint32_t> leitorDaIdentidade(const std::string& identidade,
+                                                const plataforma::Leitores& leitores) {
     if (identidade.empty()) return std::nullopt;
-    const auto leitores = listarLeitores(wbf);
-    if (!leitores) {
+    const auto lista = leitores.listar();
+    if (!lista) {
         nucleo::logar("leitor escolhido (%s) não verificado, a leitura vale para qualquer leitor: %v",
-                      identidade, leitores.error());
+                      identidade, lista.error());
         return std::nullopt;
     }
-    for (const Leitor& l : *leitores)
+    for (const plataforma::Leitor& l : *lista)
         if (identidadeDoLeitor(l) == identidade) return l.ID;
     nucleo::logar("leitor escolhido (%s) não está conectado: a leitura vale para qualquer leitor",
                   identidade);
     return std::nullopt;
 }
 
-nucleo::Resultado<AmostraBruta> capturarBIRDoLeitor(const nucleo::Contexto& ctx, Foco foco,
-                                                    std::optional<std::uint32_t> unidade,
-                                                    const plataforma::FuncoesWinBio& wbf) {
+nucleo::Resultado<plataforma::Amostra> capturarDoLeitor(const nucleo::Contexto& ctx, plataforma::Foco foco,
+                                                        std::optional<std::uint32_t> leitor,
+                                                        const plataforma::Leitores& leitores) {
     for (;;) {
-        auto amostra = capturarBIR(ctx, foco, wbf);
-        if (!amostra || !unidade || amostra->Unidade == *unidade) return amostra;
+        auto amostra = leitores.capturar(ctx, foco);
+        if (!leitor) return amostra;
+        if (amostra) {
+            if (amostra->Leitor == *leitor) return amostra;
+            continue;
+        }
+        // A record unread from another reader is that reader's finger too: left unused.
+        const auto* ilegivel = amostra.error().procurar<plataforma::RegistroIlegivel>();
+        if (ilegivel == nullptr || ilegivel->Leitor == *leitor) return amostra;
     }
 }
 

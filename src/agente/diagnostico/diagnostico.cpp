@@ -39,7 +39,8 @@ ChecagensDiagnostico checagensDoSistema() {
         return verificarConexao(url, {}, lerConfigPosto(caminhoConfigPosto()).value_or(ConfigPosto{}).proxy);
     };
     c.leituraTeste = [] {
-        return verificarLeituraTeste(focoDoConsole(), plataforma::funcoesWinBio(), std::chrono::seconds(30),
+        return verificarLeituraTeste(focoDoConsole(), plataforma::leitoresDoSistema(),
+                                     std::chrono::seconds(30),
                                      plataforma::saidaEhTerminal() ? &std::cout : nullptr);
     };
     c.leitores = [] { return listagemDeLeitores(); };

@@ -77,9 +77,9 @@ std::string logNoPacote(std::string& situacao) {
 
 }  // namespace
 
-std::string listagemDeLeitores(const plataforma::FuncoesWinBio& wbf) {
+std::string listagemDeLeitores(const plataforma::Leitores& leitores) {
     std::ostringstream s;
-    if (auto r = comandoLeitores(s, wbf); !r) s << "ERRO: " << r.error().mensagem() << '\n';
+    if (auto r = comandoLeitores(s, leitores); !r) s << "ERRO: " << r.error().mensagem() << '\n';
     return s.str();
 }
 

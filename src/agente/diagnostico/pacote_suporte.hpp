@@ -14,7 +14,7 @@
 #include "agente/ligacao/painel.hpp"
 #include "nucleo/erro.hpp"
 #include "nucleo/tempo.hpp"
-#include "plataforma/winbio.hpp"
+#include "plataforma/leitores.hpp"
 
 namespace agente {
 
@@ -28,7 +28,7 @@ struct InsumosPacote {
 };
 
 // What the `leitores` command prints, or the line "ERRO: " and its error.
-std::string listagemDeLeitores(const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+std::string listagemDeLeitores(const plataforma::Leitores& leitores = plataforma::leitoresDoSistema());
 
 // The zip's bytes: "diagnostico.txt" (the console report), "diagnostico.json", "estado.json",
 // "leitores.txt", "versoes.txt" (program, system, biometric stack, and which files went in),

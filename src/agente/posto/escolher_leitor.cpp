@@ -11,11 +11,11 @@
 namespace agente {
 namespace {
 
-nucleo::Resultado<std::string> identidadeDoNumero(int numero, const plataforma::FuncoesWinBio& wbf) {
+nucleo::Resultado<std::string> identidadeDoNumero(int numero, const plataforma::Leitores& leitores) {
     if (numero == 0) return std::string();
-    const auto leitores = listarLeitores(wbf);
-    if (!leitores) return nucleo::falha(leitores.error());
-    for (const LeitorNumerado& l : numerarLeitores(*leitores))
+    const auto lista = leitores.listar();
+    if (!lista) return nucleo::falha(lista.error());
+    for (const LeitorNumerado& l : numerarLeitores(*lista))
         if (l.Numero == numero) return l.Identidade;
     return nucleo::falha(nucleo::erroF(
         "nenhum leitor #%d conectado: rode \"connector-tavrino leitores\" e use um dos números listados",
@@ -25,14 +25,14 @@ nucleo::Resultado<std::string> identidadeDoNumero(int numero, const plataforma::
 }  // namespace
 
 nucleo::Status escolherLeitor(const std::string& numero, std::ostream& saida,
-                              const plataforma::FuncoesWinBio& wbf) {
+                              const plataforma::Leitores& leitores) {
     int n = -1;
     const auto [fim, ec] = std::from_chars(numero.data(), numero.data() + numero.size(), n);
     if (ec != std::errc() || fim != numero.data() + numero.size() || n < 0)
         return nucleo::falha(nucleo::Erro(
             "-leitor precisa ser o número de um leitor em \"connector-tavrino leitores\", ou 0 para qualquer "
             "leitor"));
-    const auto identidade = identidadeDoNumero(n, wbf);
+    const auto identidade = identidadeDoNumero(n, leitores);
     if (!identidade) return nucleo::falha(identidade.error());
 
     const auto caminho = caminhoConfigPosto();

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "nucleo/erro.hpp"
-#include "plataforma/winbio.hpp"
+#include "plataforma/leitores.hpp"
 
 namespace agente {
 
 // Stores the identity of reader `numero` (the option's text) in the station file and says so on `saida`.
 nucleo::Status escolherLeitor(const std::string& numero, std::ostream& saida,
-                              const plataforma::FuncoesWinBio& wbf = plataforma::funcoesWinBio());
+                              const plataforma::Leitores& leitores = plataforma::leitoresDoSistema());
 
 }  // namespace agente

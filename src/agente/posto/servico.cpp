@@ -1,7 +1,7 @@
 #include "agente/posto/servico.hpp"
 
 #include "agente/api/api_local.hpp"
-#include "agente/captura/winbio.hpp"
+#include "agente/captura/captura.hpp"
 #include "agente/config/registro.hpp"
 #include "agente/diagnostico/pacote_suporte.hpp"
 #include "agente/diagnostico/verificacoes_wbf.hpp"

@@ -9,7 +9,7 @@ pkg_check_modules(FPRINT REQUIRED IMPORTED_TARGET libfprint-2 glib-2.0 gio-2.0)
 target_link_libraries(vestrio_plataforma PRIVATE PkgConfig::FPRINT)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 target_link_libraries(vestrio_plataforma PRIVATE PkgConfig::SYSTEMD)
-# The table of plataforma/winbio.hpp is our own here: the compiler's own calling convention.
+# The table of plataforma/winbio.hpp is only a test's here: the compiler's own calling convention.
 target_compile_definitions(vestrio_plataforma PUBLIC CHAMADA_WINBIO=)
 # The libfprint version in the support bundle: the library tells none at run time.
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/versoes_sistema.cpp APPEND PROPERTY

@@ -12,7 +12,7 @@ struct DispositivoLibfprint {
     std::string nome;    // human-readable name
 };
 
-// In libfprint's order, the same devices the biometric framework table numbers as units.
+// In libfprint's order, the same devices leitoresDoSistema lists as readers.
 std::vector<DispositivoLibfprint> dispositivosLibfprint();
 
 }  // namespace plataforma

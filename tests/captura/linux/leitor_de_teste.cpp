@@ -20,6 +20,12 @@ bool LeitorDeTeste::falharCapturaRuim(const std::function<bool()>& esperando) {
     return e_->dispositivo.injetar(-1, 0, esperando);  // retry, FP_DEVICE_RETRY_GENERAL
 }
 
+std::string LeitorDeTeste::erroCapturaRuim() const {
+    return "ERRO: captura ruim (libfprint: Please try again.): limpe o leitor e encoste o dedo de novo, "
+           "parado e "
+           "sem arrastar\n";
+}
+
 std::uint32_t LeitorDeTeste::unidadeRelatada(std::uint32_t) const {
     return 1;  // the only virtual imaging device
 }

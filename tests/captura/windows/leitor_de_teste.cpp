@@ -59,6 +59,12 @@ bool LeitorDeTeste::falharCapturaRuim(const std::function<bool()>& esperando) {
     return publicar(e_->pasta, "falha.txt", "80098008 7", esperando);
 }
 
+std::string LeitorDeTeste::erroCapturaRuim() const {
+    return "ERRO: captura ruim (motivo WBF 0x7): WinBioCaptureSample falhou (HRESULT 0x80098008): limpe o "
+           "leitor e "
+           "encoste o dedo de novo, parado e sem arrastar\n";
+}
+
 std::uint32_t LeitorDeTeste::unidadeRelatada(std::uint32_t unidade) const {
     return unidade;
 }

@@ -10,12 +10,11 @@
 #include <fstream>
 #include <future>
 
-#include "agente/captura/bir.hpp"
 #include "agente/captura/foco_do_console.hpp"
-#include "agente/captura/winbio.hpp"
 #include "agente/diagnostico/verificacoes_wbf.hpp"
 #include "leitor_de_teste.hpp"
 #include "pendente.hpp"
+#include "plataforma/leitores_winbio.hpp"
 #include "plataforma/registro_bir.hpp"
 
 namespace {
@@ -60,8 +59,8 @@ class ConsoleProprio {
 }  // namespace
 
 TEST(LeitoresDePCsReais, VerificacaoSemDedoECapturaComADica) {
-    const std::string dicaRecusa = agente::dicaHRESULT(0x80004001);
-    const std::string dicaSegura = agente::dicaHRESULT(0x8009802C);
+    const std::string dicaRecusa = plataforma::dicaHRESULT(0x80004001);
+    const std::string dicaSegura = plataforma::dicaHRESULT(0x8009802C);
     ASSERT_FALSE(dicaRecusa.empty());
     ASSERT_FALSE(dicaSegura.empty());
     const LeitorDePCReal casos[] = {
@@ -97,23 +96,25 @@ TEST(LeitoresDePCsReais, SoACapturaComOFocoRecebeODedo) {
 
     // The service takes the focus: the finger reaches it.
     auto comFoco = std::async(std::launch::async, [] {
-        return agente::capturarBIR(nucleo::Contexto::fundo(), agente::Foco::servico);
+        return plataforma::capturarBIR(nucleo::Contexto::fundo(), plataforma::Foco::servico,
+                                       plataforma::funcoesWinBio());
     });
     ASSERT_TRUE(leitor.entregar(img, 1, teste::pendente(comFoco)));
     const auto amostra = comFoco.get();
     ASSERT_TRUE(amostra.has_value()) << amostra.error().mensagem();
-    const auto captura = agente::decodificarBIR(amostra->BIR);
+    const auto captura = plataforma::decodificarBIR(amostra->BIR);
     ASSERT_TRUE(captura.has_value()) << captura.error().mensagem();
     EXPECT_EQ(captura->Imagem.pixels, img.pixels);
 
     // A capture that relies on a window it does not have waits, and the finger stays unread.
     auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), std::chrono::seconds(1));
-    auto semFoco =
-        std::async(std::launch::async, [&ctx] { return agente::capturarBIR(ctx, agente::Foco::janela); });
+    auto semFoco = std::async(std::launch::async, [&ctx] {
+        return plataforma::capturarBIR(ctx, plataforma::Foco::janela, plataforma::funcoesWinBio());
+    });
     EXPECT_TRUE(leitor.entregar(img, 1, teste::pendente(semFoco)));
     const auto esperou = semFoco.get();
     ASSERT_FALSE(esperou.has_value());
-    const auto* erro = esperou.error().procurar<agente::ErroWinBio>();
+    const auto* erro = esperou.error().procurar<plataforma::FalhaLeitor>();
     ASSERT_NE(erro, nullptr);
     EXPECT_EQ(erro->Codigo, 0x80098004u) << esperou.error().mensagem();
     EXPECT_TRUE(std::filesystem::exists(leitor.pasta() / "amostra-1.bir"));
@@ -139,12 +140,12 @@ TEST(LeitoresDePCsReais, CapturaDoConsoleEOFoco) {
 
     const ConsoleProprio console;
     ASSERT_TRUE(console.aberto()) << "AllocConsole falhou: " << GetLastError();
-    const agente::Foco foco = agente::focoDoConsole();
-    EXPECT_EQ(foco, agente::Foco::servico);
+    const plataforma::Foco foco = agente::focoDoConsole();
+    EXPECT_EQ(foco, plataforma::Foco::servico);
     auto [ctx, cancelar] = nucleo::Contexto::comPrazo(nucleo::Contexto::fundo(), std::chrono::seconds(20));
-    const auto amostra = agente::capturarBIR(ctx, foco);
+    const auto amostra = plataforma::capturarBIR(ctx, foco, plataforma::funcoesWinBio());
     ASSERT_TRUE(amostra.has_value()) << amostra.error().mensagem();
-    const auto captura = agente::decodificarBIR(amostra->BIR);
+    const auto captura = plataforma::decodificarBIR(amostra->BIR);
     ASSERT_TRUE(captura.has_value()) << captura.error().mensagem();
     EXPECT_EQ(captura->Imagem.pixels, img.pixels);
 }

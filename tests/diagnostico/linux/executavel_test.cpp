@@ -41,14 +41,19 @@ std::string falha(const std::string& nome, const std::string& detalhe, const std
     return linha("[FALHA]", nome, detalhe) + "        Como resolver: " + solucao + "\n";
 }
 
+// What to do without a reader, as libfprint's readers say it.
+const std::string kPlugueOLeitor =
+    "plugue o leitor numa porta USB (de preferência direto no PC, sem hub) e confira o item \"Leitor USB e "
+    "driver\" do diagnóstico";
+
 // The reader checks as they pass with the virtual device alone on the system.
 const std::string kLeitorPronto =
     ok("Leitor livre para o libfprint",
        "o libfprint abre o leitor direto, sem serviço do sistema; nenhum outro programa (nem o fprintd) está "
        "com o leitor aberto") +
     ok("Leitor USB e driver", "Virtual image device for debugging, com o driver virtual_image do libfprint") +
-    ok("Leitor visto pelo Windows Biometric Framework", "#1 libfprint virtual_image") +
-    ok("Imagem pura do dedo liberada", "sessão de captura crua aberta");
+    ok("Leitor visto pelo libfprint", "#1 libfprint virtual_image") +
+    ok("Imagem pura do dedo liberada", "o libfprint abre para captura de imagem o leitor #1 virtual_image");
 
 // The station's data in a folder of the test; the virtual reader and the test server, with one valid token.
 class ComLeitorEServidor : public ::testing::Test {
@@ -150,13 +155,11 @@ TEST_F(ComLeitorEServidor, DiagnosticarComProblemas) {
                    "ele já está plugado e aparece em \"lsusb\", o libfprint instalado não o conhece: confira "
                    "se o modelo está na lista do libfprint "
                    "(https://fprint.freedesktop.org/supported-devices.html)") +
-             falha("Leitor visto pelo Windows Biometric Framework", "o WBF não enxerga nenhum leitor",
-                   "confira o item \"Leitor USB e driver\"; se ele está ok, desplugue e plugue o leitor e "
-                   "reinicie o "
-                   "PC") +
-             falha("Imagem pura do dedo liberada", "WinBioOpenSession recusou (HRESULT 0x80098006)",
-                   "a leitura foi cancelada (leitor desplugado ou outro programa pegou o leitor); tente de "
-                   "novo") +
+             falha("Leitor visto pelo libfprint", "o libfprint não enxerga nenhum leitor",
+                   "confira o item \"Leitor USB e driver\"; se ele está ok, desplugue e plugue o leitor") +
+             falha("Imagem pura do dedo liberada",
+                   "nenhum leitor de digital conectado que o libfprint reconheça: " + kPlugueOLeitor,
+                   kPlugueOLeitor) +
              kConfiguracaoOK + kConexaoOK +
              "\n3 problema(s) encontrado(s). Resolva na ordem acima e rode o diagnóstico de novo.\n"},
         {"porta recusada",

@@ -1,13 +1,14 @@
-#include "agente/captura/winbio.hpp"
+#include "plataforma/leitores_winbio.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 #include "nucleo/formatacao.hpp"
 #include "nucleo/utf.hpp"
+#include "plataforma/registro_bir.hpp"
 
-namespace agente {
-namespace wbf = plataforma::wbf;
+namespace plataforma {
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string textoUnidade(const std::uint8_t* p) {
 // Frees memory that the framework allocated, on every way out.
 class MemoriaWBF {
   public:
-    MemoriaWBF(const plataforma::FuncoesWinBio& wbf, void* p) : wbf_(wbf), p_(p) {}
+    MemoriaWBF(const FuncoesWinBio& wbf, void* p) : wbf_(wbf), p_(p) {}
     ~MemoriaWBF() {
         if (p_ != nullptr) wbf_.Free(p_);
     }
@@ -46,39 +47,77 @@ class MemoriaWBF {
     MemoriaWBF& operator=(const MemoriaWBF&) = delete;
 
   private:
-    const plataforma::FuncoesWinBio& wbf_;
+    const FuncoesWinBio& wbf_;
     void* p_;
 };
 
 class SessaoWBF {
   public:
-    SessaoWBF(const plataforma::FuncoesWinBio& wbf, std::uint32_t h) : wbf_(wbf), h_(h) {}
+    SessaoWBF(const FuncoesWinBio& wbf, std::uint32_t h) : wbf_(wbf), h_(h) {}
     ~SessaoWBF() { wbf_.CloseSession(h_); }
     SessaoWBF(const SessaoWBF&) = delete;
     SessaoWBF& operator=(const SessaoWBF&) = delete;
 
   private:
-    const plataforma::FuncoesWinBio& wbf_;
+    const FuncoesWinBio& wbf_;
     std::uint32_t h_;
 };
 
 class FocoWBF {
   public:
-    explicit FocoWBF(const plataforma::FuncoesWinBio& wbf) : wbf_(wbf) {}
+    explicit FocoWBF(const FuncoesWinBio& wbf) : wbf_(wbf) {}
     ~FocoWBF() { wbf_.ReleaseFocus(); }
     FocoWBF(const FocoWBF&) = delete;
     FocoWBF& operator=(const FocoWBF&) = delete;
 
   private:
-    const plataforma::FuncoesWinBio& wbf_;
+    const FuncoesWinBio& wbf_;
 };
+
+// The kind of failure a code is, by what the user can do about it.
+TipoFalha tipoDoHRESULT(std::uint32_t codigo) {
+    switch (codigo) {
+        case wbf::kAcessoNegado:
+            return TipoFalha::acessoNegado;
+        case wbf::kServicoParado:
+        case 0x800706BA:  // RPC_S_SERVER_UNAVAILABLE
+        case wbf::kBibliotecaAusente:
+        case wbf::kFuncaoAusente:
+        case 0x80098032:  // WINBIO_E_DISABLED
+            return TipoFalha::bibliotecaAusente;
+        case wbf::kCancelada:
+        case wbf::kCapturaAbortada:
+            return TipoFalha::cancelada;
+        case wbf::kCapturaRuim:
+        case 0x80098026:  // WINBIO_E_NO_CAPTURE_DATA
+            return TipoFalha::capturaRuim;
+        case 0x8009800C:
+        case wbf::kTipoNaoSuportado:
+        case 0x8009800E:
+        case wbf::kNaoImplementado:
+        case wbf::kOperacaoInvalida:
+            return TipoFalha::imagemRecusada;
+        case 0x8009800F:
+        case wbf::kOcupado:
+        case 0x8009802A:
+            return TipoFalha::ocupado;
+        case 0x80098002:  // the reader went away
+            return TipoFalha::semLeitor;
+        default:
+            return TipoFalha::outra;
+    }
+}
+
+FalhaLeitor falhaDoHRESULT(std::string funcao, std::uint32_t codigo) {
+    return FalhaLeitor{tipoDoHRESULT(codigo), dicaHRESULT(codigo), std::move(funcao), codigo};
+}
 
 }  // namespace
 
 nucleo::Erro erroWinBio(std::string funcao, std::uint32_t codigo) {
     std::string msg = nucleo::formatar("%s falhou (HRESULT 0x%08X)", funcao, codigo);
     if (const std::string dica = dicaHRESULT(codigo); !dica.empty()) msg += ": " + dica;
-    return nucleo::Erro::comCarga(std::move(msg), ErroWinBio{std::move(funcao), codigo});
+    return nucleo::Erro::comCarga(std::move(msg), falhaDoHRESULT(std::move(funcao), codigo));
 }
 
 nucleo::Status erroHRESULT(std::string_view funcao, std::uint64_t retorno) {
@@ -142,34 +181,30 @@ std::string dicaHRESULT(std::uint32_t codigo) {
     }
 }
 
-std::string dicaHRESULTDeErro(const nucleo::Erro& erro) {
-    const ErroWinBio* e = erro.procurar<ErroWinBio>();
-    return e != nullptr ? dicaHRESULT(e->Codigo) : "";
-}
-
-nucleo::Resultado<std::vector<Leitor>> listarLeitores(const plataforma::FuncoesWinBio& wbf) {
+nucleo::Resultado<std::vector<UnidadeWBF>> listarLeitores(const FuncoesWinBio& wbf) {
     void* unidades = nullptr;
     std::size_t quantidade = 0;
     if (auto s = erroHRESULT("WinBioEnumBiometricUnits", static_cast<std::uint32_t>(wbf.EnumBiometricUnits(
                                                              wbf::kTipoDigital, &unidades, &quantidade)));
         !s)
         return nucleo::falha(s.error());
-    std::vector<Leitor> leitores;
+    std::vector<UnidadeWBF> leitores;
     if (unidades == nullptr) return leitores;
     MemoriaWBF liberar(wbf, unidades);
 
     const auto* base = static_cast<const std::uint8_t*>(unidades);
     for (std::size_t i = 0; i < quantidade; ++i) {
         const std::uint8_t* u = base + i * wbf::kTamanhoUnidade;
-        leitores.push_back(Leitor{u32(u + kUnitID), textoUnidade(u + kManufacturer), textoUnidade(u + kModel),
-                                  textoUnidade(u + kDescription), textoUnidade(u + kDeviceInstance),
-                                  u32(u + kCapabilities), textoUnidade(u + kSerialNumber)});
+        leitores.push_back(UnidadeWBF{u32(u + kUnitID), textoUnidade(u + kManufacturer),
+                                      textoUnidade(u + kModel), textoUnidade(u + kDescription),
+                                      textoUnidade(u + kDeviceInstance), u32(u + kCapabilities),
+                                      textoUnidade(u + kSerialNumber)});
     }
     return leitores;
 }
 
 nucleo::Resultado<AmostraBruta> capturarBIR(const nucleo::Contexto& ctx, Foco foco,
-                                            const plataforma::FuncoesWinBio& wbf) {
+                                            const FuncoesWinBio& wbf) {
     std::uint32_t sessao = 0;
     if (auto s = erroHRESULT("WinBioOpenSession",
                              static_cast<std::uint32_t>(wbf.OpenSession(
@@ -211,4 +246,75 @@ nucleo::Resultado<AmostraBruta> capturarBIR(const nucleo::Contexto& ctx, Foco fo
     return resultado;
 }
 
-}  // namespace agente
+namespace {
+
+// Why a unit will not hand over the raw image, read from what its driver reports to the framework
+// (no finger needed), with the code its capture would fail with; nothing when it says nothing so. A
+// driver that reports no capability at all says nothing either way.
+std::optional<RecusaDeImagem> recusaDaUnidade(const UnidadeWBF& u) {
+    const std::string leitor = nucleo::formatar("o leitor #%d %s %s", u.ID, u.Fabricante, u.Modelo);
+    if ((u.Capacidades & wbf::kCapacidadeSensorSeguro) != 0)
+        return RecusaDeImagem{leitor +
+                                  " é um sensor seguro, cuja imagem o Windows retém quando a entrada "
+                                  "segura aprimorada está ligada",
+                              dicaHRESULT(wbf::kOperacaoInvalida), false};
+    if (u.Capacidades != 0 && (u.Capacidades & wbf::kCapacidadeSensor) == 0)
+        return RecusaDeImagem{leitor + " não declara captura de imagem ao Windows",
+                              dicaHRESULT(wbf::kNaoImplementado), true};
+    return std::nullopt;
+}
+
+}  // namespace
+
+nucleo::Resultado<std::vector<Leitor>> LeitoresWinBio::listar() const {
+    auto unidades = listarLeitores(wbf_);
+    if (!unidades) return nucleo::falha(unidades.error());
+    std::vector<Leitor> leitores;
+    for (UnidadeWBF& u : *unidades)
+        leitores.push_back(Leitor{u.ID, std::move(u.Fabricante), std::move(u.Modelo), std::move(u.Descricao),
+                                  std::move(u.Instancia), std::move(u.Serie)});
+    return leitores;
+}
+
+nucleo::Resultado<Amostra> LeitoresWinBio::capturar(const nucleo::Contexto& ctx, Foco foco) const {
+    auto bruta = capturarBIR(ctx, foco, wbf_);
+    if (!bruta) return nucleo::falha(bruta.error());
+    auto imagem = decodificarBIR(bruta->BIR);
+    if (!imagem)
+        return nucleo::falha(nucleo::Erro::comCarga(
+            nucleo::formatar("leitor #%d: imagem não decodificada: %v", bruta->Unidade, imagem.error()),
+            RegistroIlegivel{std::move(bruta->BIR), bruta->Unidade}, imagem.error()));
+    return Amostra{std::move(imagem->Imagem), imagem->DPI, bruta->Unidade, std::move(bruta->BIR)};
+}
+
+nucleo::Resultado<AcessoImagemPura> LeitoresWinBio::acessoImagemPura() const {
+    std::uint32_t sessao = 0;
+    const auto codigo = static_cast<std::uint32_t>(
+        wbf_.OpenSession(wbf::kTipoDigital, wbf::kPoolSistema, wbf::kSessaoBruta, nullptr, 0,
+                         reinterpret_cast<const void*>(wbf::kBancoPadrao), &sessao));
+    if (static_cast<std::int32_t>(codigo) < 0)
+        return nucleo::falha(
+            nucleo::Erro::comCarga(nucleo::formatar("WinBioOpenSession recusou (HRESULT 0x%08X)", codigo),
+                                   falhaDoHRESULT("WinBioOpenSession", codigo)));
+    wbf_.CloseSession(sessao);
+
+    // The session opens for drivers that will refuse the capture itself; what they report about their
+    // units tells it before anyone waits for a finger. A failed listing is the units check's to report.
+    AcessoImagemPura acesso{"sessão de captura crua aberta", 0, {}};
+    const auto unidades = listarLeitores(wbf_);
+    if (!unidades) return acesso;
+    acesso.Leitores = unidades->size();
+    for (const UnidadeWBF& u : *unidades)
+        if (auto r = recusaDaUnidade(u)) acesso.Recusas.push_back(std::move(*r));
+    return acesso;
+}
+
+const TextosLeitores& LeitoresWinBio::textos() const {
+    static const TextosLeitores t{
+        "Leitor visto pelo Windows Biometric Framework", "o WBF não enxerga nenhum leitor",
+        "confira o item \"Leitor USB e driver\"; se ele está ok, desplugue e plugue o leitor e reinicie o PC",
+        "nenhum leitor com driver WBF encontrado — rode \"connector-tavrino diagnosticar\" para ver a causa"};
+    return t;
+}
+
+}  // namespace plataforma
