@@ -54,8 +54,9 @@ void QualidadeCapturas::trabalhar() {
             nucleo::logar("pedido %s: qualidade não medida: %v", t.pedido, q.error());
             continue;
         }
-        nucleo::logar("pedido %s: %s", t.pedido, textoQualidade(*q));
+        // The state first: whoever reads the log line finds the grade in the state too.
         t.painel->QualidadeMedida(q->Nota, q->Minucias, motor::palavraQualidade(q->Nota));
+        nucleo::logar("pedido %s: %s", t.pedido, textoQualidade(*q));
     }
 }
 
