@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     const agente::apiLocal api{.painel = painel,
                                .diagnosticar = [] { return std::vector<agente::Verificacao>{}; },
                                .testarLeitura = [] { return agente::Verificacao{}; },
-                               .recarregar = [] {}};
+                               .recarregar = [] {},
+                               .pacoteSuporte = [] { return nucleo::Resultado<std::string>(std::string()); }};
     auto servidor = rede::ServidorHTTP::ouvirCanalLocal(
         [&api](const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta) {
             api.ServeHTTP(pedido, resposta);

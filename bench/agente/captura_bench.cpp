@@ -70,7 +70,7 @@ void CapturarAteQuadroCaptura(benchmark::State& state) {
     });
     agente::Agente a(
         servidor.url(), "bench",
-        [&png] {
+        [&png](const nucleo::Contexto&) {
             return nucleo::Resultado<agente::PNGCapturado>({png, 500});
         },
         1s, 60s);

@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
     plataforma::prepararProcesso();
     agente::Agente a(
         argv[1], argv[2],
-        [] { return nucleo::Resultado<agente::PNGCapturado>(nucleo::falha(nucleo::Erro("sem leitor"))); },
+        [](const nucleo::Contexto&) {
+            return nucleo::Resultado<agente::PNGCapturado>(nucleo::falha(nucleo::Erro("sem leitor")));
+        },
         std::chrono::seconds(1), std::chrono::seconds(60));
     return a.rodar(nucleo::Contexto::fundo()) ? 0 : 1;
 }
