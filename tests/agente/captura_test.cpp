@@ -1,4 +1,5 @@
 #include "agente/captura/captura.hpp"
+#include "agente/captura/leitores_numerados.hpp"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,7 @@ TEST(CapturarPNGDoLeitor, SoDoLeitorEscolhido) {
         std::vector<std::uint32_t> dedosEm;
         Chamadas chamadas;
         std::vector<std::string> log;
+        std::uint32_t tocado;  // the reader whose finger is the answer
     };
     const Chamadas umaCaptura = {"OpenSession", "CaptureSample", "Free", "CloseSession"};
     const Chamadas listarECapturar = {"EnumBiometricUnits", "Free", "OpenSession",
@@ -143,13 +145,14 @@ TEST(CapturarPNGDoLeitor, SoDoLeitorEscolhido) {
     Chamadas duasCapturas = listarECapturar;
     duasCapturas.insert(duasCapturas.end(), umaCaptura.begin(), umaCaptura.end());
     const Caso casos[] = {
-        {"qualquer", "", {1}, umaCaptura, {}},
-        {"o escolhido", "Fab Dois, série S2", {1, 2}, duasCapturas, {}},
+        {"qualquer", "", {2}, umaCaptura, {}, 2},
+        {"o escolhido", "Fab Dois, série S2", {1, 2}, duasCapturas, {}, 2},
         {"desconectado",
          "Fab Três, série S3",
          {1},
          listarECapturar,
-         {"leitor escolhido (Fab Três, série S3) não está conectado: a leitura vale para qualquer leitor"}},
+         {"leitor escolhido (Fab Três, série S3) não está conectado: a leitura vale para qualquer leitor"},
+         1},
     };
     for (const Caso& c : casos) {
         teste::LogTeste log;
@@ -162,6 +165,7 @@ TEST(CapturarPNGDoLeitor, SoDoLeitorEscolhido) {
         ASSERT_TRUE(png.has_value()) << c.nome << ": " << png.error().mensagem();
         EXPECT_EQ(teste::chamadas(), c.chamadas) << c.nome;
         EXPECT_EQ(log.comPrefixo("leitor escolhido"), c.log) << c.nome;
+        EXPECT_EQ(png->Leitor, c.tocado) << c.nome;
     }
 }
 
@@ -189,4 +193,25 @@ TEST(CapturarPNGDoLeitor, RegistroIlegivelDeOutroLeitorFicaDeLado) {
     ASSERT_FALSE(falha.has_value());
     EXPECT_EQ(falha.error().mensagem(), "imagem não decodificada");
     EXPECT_EQ(doEscolhido.capturasFeitas(), 1);
+}
+
+// The identity the station shows for the reader that took a capture: the connected reader with that ID,
+// nothing when none has it or the readers cannot be listed.
+TEST(IdentidadeDoID, LeitorConectadoComOID) {
+    plataforma::Leitor um;
+    um.ID = 4;
+    um.Fabricante = "Fab";
+    um.Modelo = "Um";
+    um.Serie = "S1";
+    plataforma::Leitor dois = um;
+    dois.ID = 7;
+    dois.Modelo = "Dois";
+    dois.Serie = "";
+    dois.Instancia = "/dev/bus/usb/001/007";
+    const teste::LeitoresFalsos conectados({.leitores = std::vector{um, dois}});
+    EXPECT_EQ(agente::identidadeDoID(7, conectados), "Fab Dois, /dev/bus/usb/001/007");
+    EXPECT_EQ(agente::identidadeDoID(4, conectados), "Fab Um, série S1");
+    EXPECT_EQ(agente::identidadeDoID(5, conectados), "");
+    const teste::LeitoresFalsos semLista({.leitores = nucleo::falha(nucleo::Erro("sem serviço"))});
+    EXPECT_EQ(agente::identidadeDoID(4, semLista), "");
 }

@@ -86,6 +86,34 @@ TEST(QualidadeCapturas, DepoisDeEncerrarNadaMaisEAvaliado) {
     EXPECT_NE(painel->Atual().Qualidade, 60);
 }  // the destructor finds the worker already ended
 
+// The worker also tells the panel which reader took the capture, by its ID; a reader it cannot name
+// leaves the panel's as it was.
+TEST(QualidadeCapturas, NomeiaOLeitorQueTocouOuDeixaOQueHavia) {
+    AvaliadorRetido retido;
+    retido.liberar.set_value();
+    auto painel = std::make_shared<agente::Painel>();
+    painel->UsandoLeitor("Fab Um, série S1");
+    std::mutex mu;
+    std::vector<std::uint32_t> pedidos;
+    {
+        QualidadeCapturas qualidade(retido.funcao(), [&](std::uint32_t id) -> std::string {
+            std::lock_guard<std::mutex> g(mu);
+            pedidos.push_back(id);
+            return id == 2 ? "Fab Dois, série S2" : "";
+        });
+        qualidade.avaliar(painel, "p1", PNGCapturado{{1}, 470, 9});
+        for (int i = 0; i < 2000 && painel->Atual().Qualidade != 70; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(painel->Atual().Leitor, "Fab Um, série S1") << "o 9 não tem nome";
+        qualidade.avaliar(painel, "p2", PNGCapturado{{1}, 480, 2});
+        for (int i = 0; i < 2000 && painel->Atual().Qualidade != 80; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(painel->Atual().Leitor, "Fab Dois, série S2");
+    std::lock_guard<std::mutex> g(mu);
+    EXPECT_EQ(pedidos, (std::vector<std::uint32_t>{9, 2}));
+}
+
 TEST(QualidadeCapturas, TextoDaNota) {
     const struct {
         motor::Qualidade q;

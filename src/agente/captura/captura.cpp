@@ -14,7 +14,7 @@ nucleo::Resultado<PNGCapturado> emPNG(const nucleo::Resultado<plataforma::Amostr
     if (!amostra) return nucleo::falha(amostra.error());
     auto png = plataforma::codificarPNG(amostra->Imagem);
     if (!png) return nucleo::falha(png.error());
-    return PNGCapturado{std::move(*png), amostra->DPI};
+    return PNGCapturado{std::move(*png), amostra->DPI, amostra->Leitor};
 }
 
 }  // namespace

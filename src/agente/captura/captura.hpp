@@ -19,6 +19,7 @@ using plataforma::Foco;
 struct PNGCapturado {
     std::vector<std::uint8_t> PNG;  // 8-bit grey, no ancillary chunks
     double DPI = 0;                 // as the reader gives it, not rounded
+    std::uint32_t Leitor = 0;       // the system's ID of the reader touched
 };
 
 // What the agent calls for every capture request of the server. The context ends when the agent stops,

@@ -23,6 +23,13 @@ std::vector<LeitorNumerado> numerarLeitores(const std::vector<plataforma::Leitor
     return numerados;
 }
 
+std::string identidadeDoID(std::uint32_t id, const plataforma::Leitores& leitores) {
+    const auto lista = leitores.listar();
+    if (!lista) return "";
+    const auto l = std::ranges::find(*lista, id, &plataforma::Leitor::ID);
+    return l != lista->end() ? identidadeDoLeitor(*l) : "";
+}
+
 std::optional<std::uint32_t> leitorDaIdentidade(const std::string& identidade,
                                                 const plataforma::Leitores& leitores) {
     if (identidade.empty()) return std::nullopt;

@@ -26,6 +26,11 @@ struct LeitorNumerado {
 
 std::vector<LeitorNumerado> numerarLeitores(const std::vector<plataforma::Leitor>& leitores);
 
+// The identity of the connected reader with ID `id`; empty when none has it or the readers cannot be
+// listed.
+std::string identidadeDoID(std::uint32_t id,
+                           const plataforma::Leitores& leitores = plataforma::leitoresDoSistema());
+
 // The ID of the reader whose identity is `identidade` among those connected now. Nothing (any reader)
 // when `identidade` is empty, and, with a log line, when that reader is not connected or the readers
 // cannot be listed.

@@ -26,7 +26,7 @@ struct Estado {
     std::string UltimoErroLeitura{};
     std::string Versao{};
     // Later additions, written after "versao" so that the older members keep their places.
-    std::string Leitor{};                     // the reader the station captures from
+    std::string Leitor{};                     // the reader tied to the station, or the last capture's
     std::optional<std::int64_t> Qualidade{};  // grade 0 to 100 of the last capture, once graded
     std::optional<std::int64_t> Minucias{};   // minutiae of the last capture, with its grade
     std::string Classificacao{};              // the grade's word: "boa", "regular" or "ruim"
@@ -59,7 +59,7 @@ class Painel {
     void QualidadeMedida(int nota, int minucias, std::string_view classificacao);
     // The server the station is set to use, shown before any connection too (without user and password).
     void UsandoServidor(std::string_view servidor);
-    // The reader the station captures from; empty when any reader will do.
+    // The reader the station captures from: the one it is tied to, or the one that took the last capture.
     void UsandoLeitor(std::string_view leitor);
 
     Estado Atual() const;

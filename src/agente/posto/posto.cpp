@@ -26,7 +26,7 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
         return false;
     }
     painel->UsandoServidor(*url);
-    painel->UsandoLeitor(lida.leitor);
+    if (!lida.leitor.empty()) painel->UsandoLeitor(lida.leitor);
     // The token as stored, untrimmed; the URL stored again is the file's, not the resolved one.
     std::string token = lida.token;
     if (token.empty()) {

@@ -12,8 +12,8 @@ nucleo::Resultado<motor::Qualidade> avaliarCapturaPeloMotor(const PNGCapturado& 
     return avaliada->qualidade;
 }
 
-QualidadeCapturas::QualidadeCapturas(AvaliadorCaptura avaliar)
-    : avaliar_(std::move(avaliar)), trabalhador_([this] { trabalhar(); }) {}
+QualidadeCapturas::QualidadeCapturas(AvaliadorCaptura avaliar, NomeadorLeitor nomear)
+    : avaliar_(std::move(avaliar)), nomear_(std::move(nomear)), trabalhador_([this] { trabalhar(); }) {}
 
 QualidadeCapturas::~QualidadeCapturas() {
     encerrar();
@@ -49,6 +49,9 @@ void QualidadeCapturas::trabalhar() {
             t = std::move(*proximo_);
             proximo_.reset();
         }
+        if (nomear_)
+            if (const std::string leitor = nomear_(t.captura.Leitor); !leitor.empty())
+                t.painel->UsandoLeitor(leitor);
         const auto q = avaliar_(t.captura);
         if (!q) {
             nucleo::logar("pedido %s: qualidade não medida: %v", t.pedido, q.error());

@@ -1,5 +1,6 @@
 // Grading of the captures the station answered, on a worker of its own so that no reply ever waits for
-// it: each capture's grade and minutiae go to the log and to the panel once they are known.
+// it: each capture's grade and minutiae go to the log and to the panel once they are known, and so does
+// the identity of the reader that took it (which a listing of the readers tells).
 #pragma once
 
 #include <condition_variable>
@@ -22,9 +23,14 @@ using AvaliadorCaptura = std::function<nucleo::Resultado<motor::Qualidade>(const
 
 nucleo::Resultado<motor::Qualidade> avaliarCapturaPeloMotor(const PNGCapturado& captura);
 
+// The identity of the reader with a system ID (see leitores_numerados.hpp); empty when unknown.
+using NomeadorLeitor = std::function<std::string(std::uint32_t)>;
+
 class QualidadeCapturas {
   public:
-    explicit QualidadeCapturas(AvaliadorCaptura avaliar = avaliarCapturaPeloMotor);
+    // Without `nomear`, the panel's reader stays as the station set it.
+    explicit QualidadeCapturas(AvaliadorCaptura avaliar = avaliarCapturaPeloMotor,
+                               NomeadorLeitor nomear = {});
     // encerrar().
     ~QualidadeCapturas();
     QualidadeCapturas(const QualidadeCapturas&) = delete;
@@ -46,6 +52,7 @@ class QualidadeCapturas {
     void trabalhar();
 
     AvaliadorCaptura avaliar_;
+    NomeadorLeitor nomear_;
     std::mutex mu_;
     std::condition_variable mudou_;
     std::optional<Trabalho> proximo_;

@@ -2,6 +2,7 @@
 
 #include "agente/api/api_local.hpp"
 #include "agente/captura/captura.hpp"
+#include "agente/captura/leitores_numerados.hpp"
 #include "agente/config/registro.hpp"
 #include "agente/diagnostico/pacote_suporte.hpp"
 #include "agente/diagnostico/verificacoes_wbf.hpp"
@@ -51,7 +52,9 @@ plataforma::FimServico executarServico(plataforma::ConversaServico& conversa, co
     }
     // Each capture is graded on one worker for the whole service, ended before the last line of its log.
     OpcoesPosto posto = opcoes;
-    if (!posto.qualidade) posto.qualidade = std::make_shared<QualidadeCapturas>();
+    if (!posto.qualidade)
+        posto.qualidade = std::make_shared<QualidadeCapturas>(
+            avaliarCapturaPeloMotor, [](std::uint32_t leitor) { return identidadeDoID(leitor); });
     const EncerrarQualidade encerrarQualidade{posto.qualidade};
     nucleo::LinhasProprias supervisor(posto.prazos.supervisor);
     supervisor.iniciar("o supervisor do posto", contexto,
