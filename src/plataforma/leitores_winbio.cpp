@@ -6,6 +6,7 @@
 
 #include "nucleo/formatacao.hpp"
 #include "nucleo/utf.hpp"
+#include "plataforma/little_endian.hpp"
 #include "plataforma/registro_bir.hpp"
 
 namespace plataforma {
@@ -21,15 +22,11 @@ constexpr size_t kManufacturer = 1044;
 constexpr size_t kModel = 1556;
 constexpr size_t kSerialNumber = 2068;
 
-std::uint32_t u32(const std::uint8_t* p) {
-    return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-
 // A fixed array of UTF-16 code units, up to its first zero.
 std::string textoUnidade(const std::uint8_t* p) {
     std::u16string s;
     for (size_t i = 0; i < wbf::kCaracteresTextoUnidade; ++i) {
-        const auto c = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+        const auto c = static_cast<char16_t>(lerU16(p + 2 * i));
         if (c == 0) break;
         s.push_back(c);
     }
@@ -195,9 +192,9 @@ nucleo::Resultado<std::vector<UnidadeWBF>> listarLeitores(const FuncoesWinBio& w
     const auto* base = static_cast<const std::uint8_t*>(unidades);
     for (std::size_t i = 0; i < quantidade; ++i) {
         const std::uint8_t* u = base + i * wbf::kTamanhoUnidade;
-        leitores.push_back(UnidadeWBF{u32(u + kUnitID), textoUnidade(u + kManufacturer),
+        leitores.push_back(UnidadeWBF{lerU32(u + kUnitID), textoUnidade(u + kManufacturer),
                                       textoUnidade(u + kModel), textoUnidade(u + kDescription),
-                                      textoUnidade(u + kDeviceInstance), u32(u + kCapabilities),
+                                      textoUnidade(u + kDeviceInstance), lerU32(u + kCapabilities),
                                       textoUnidade(u + kSerialNumber)});
     }
     return leitores;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "nucleo/formatacao.hpp"
+#include "plataforma/little_endian.hpp"
 
 namespace plataforma {
 namespace {
@@ -54,14 +55,6 @@ class Escritor {
   private:
     std::vector<std::uint8_t>& b_;
 };
-
-std::uint32_t lerU16(const std::uint8_t* p) {
-    return p[0] | (std::uint32_t{p[1]} << 8);
-}
-
-std::uint32_t lerU32(const std::uint8_t* p) {
-    return lerU16(p) | (lerU16(p + 2) << 16);
-}
 
 double converterParaDPI(std::uint32_t resolucao, std::uint8_t unidade) {
     if (resolucao == 0) return 500;
