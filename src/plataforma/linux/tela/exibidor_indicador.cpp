@@ -41,15 +41,25 @@ bool gravarFigura(GdkPixbuf* figura, const std::string& pasta, const std::string
     return false;
 }
 
+// The item reaches the session bus through the process's shared connection, which the library asks for
+// asynchronously and needs before any of its properties change: changed earlier, it never registers with
+// the watcher. So the connection is opened here first and held while the item lives (the library then
+// gets it at once), and the library's answer is taken before the item is first touched.
 class Indicador final : public ExibidorBandeja {
   public:
     explicit Indicador(GtkWidget* menu)
-        : indicador_(app_indicator_new(kIdIndicador, "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS)),
+        : barramento_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)),
+          indicador_(app_indicator_new(kIdIndicador, "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS)),
           pasta_(pastaDasFiguras()) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
         app_indicator_set_icon_theme_path(indicador_, pasta_.c_str());
         app_indicator_set_menu(indicador_, GTK_MENU(menu));
     }
-    ~Indicador() override { g_object_unref(indicador_); }
+    ~Indicador() override {
+        g_object_unref(indicador_);
+        if (barramento_ != nullptr) g_object_unref(barramento_);
+    }
     Indicador(const Indicador&) = delete;
     Indicador& operator=(const Indicador&) = delete;
 
@@ -83,6 +93,7 @@ class Indicador final : public ExibidorBandeja {
                                  atencao_ ? APP_INDICATOR_STATUS_ATTENTION : APP_INDICATOR_STATUS_ACTIVE);
     }
 
+    GDBusConnection* barramento_;  // first: the item's connection outlives the item
     AppIndicator* indicador_;
     std::string pasta_;
     bool mostrado_ = false;
