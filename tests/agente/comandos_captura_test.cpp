@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "../apoio/ambiente.hpp"
 #include "leitores_falsos.hpp"
 #include "plataforma/png.hpp"
 #include "plataforma/registro_bir.hpp"
@@ -31,15 +32,6 @@ Bytes ler(const fs::path& p) {
 
 class ComandoCapturar : public testing::Test {
   protected:
-    void SetUp() override {
-        pasta = fs::temp_directory_path() /
-                ("vestrio-capturar-" +
-                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(pasta);
-        fs::create_directories(pasta);
-    }
-    void TearDown() override { fs::remove_all(pasta); }
-
     nucleo::Status capturar(const std::vector<std::string>& args, Bytes bir) {
         teste::Roteiro r;
         r.amostra = std::move(bir);
@@ -55,7 +47,9 @@ class ComandoCapturar : public testing::Test {
         return comandoCapturar(args, saida, erros, console, teste::wbfFalso(r));
     }
 
-    fs::path pasta;
+    // A folder of its own: the same test may run at the same time in another build.
+    apoio::PastaTemporaria temporaria;
+    const fs::path pasta = temporaria.caminho();
     std::ostringstream saida;
     std::ostringstream erros;
 };

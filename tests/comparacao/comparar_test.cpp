@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../apoio/ambiente.hpp"
 #include "agente/comparacao/comparar.hpp"
 #include "agente/comparacao/modelo_png.hpp"
 #include "motor/motor.hpp"
@@ -38,29 +39,19 @@ std::vector<std::uint8_t> png(const std::vector<Singularidade>& s, Transformacao
     return bytes.value_or(std::vector<std::uint8_t>{});
 }
 
-// A temporary folder with the test's files, removed at the end.
+// A temporary folder of its own with the test's files, removed at the end.
 class Pasta {
   public:
-    Pasta()
-        : caminho_(std::filesystem::temp_directory_path() /
-                   ("comparacao-teste-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                    "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        std::filesystem::create_directories(caminho_);
-    }
-    ~Pasta() {
-        std::error_code ignorado;
-        std::filesystem::remove_all(caminho_, ignorado);
-    }
     std::string escrever(const std::string& nome, const std::vector<std::uint8_t>& bytes) const {
-        const auto p = caminho_ / nome;
+        const auto p = temporaria_.caminho() / nome;
         std::ofstream(p, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return p.string();
     }
-    std::string caminho(const std::string& nome) const { return (caminho_ / nome).string(); }
+    std::string caminho(const std::string& nome) const { return (temporaria_.caminho() / nome).string(); }
 
   private:
-    std::filesystem::path caminho_;
+    apoio::PastaTemporaria temporaria_;
 };
 
 TEST(ExtrairPNG, MesmasMinuciasQueOsPixels) {
