@@ -2,19 +2,22 @@
 // virtual and SPI devices), which count as biometric devices with a working driver.
 #include "plataforma/dispositivos.hpp"
 
-#include "plataforma/linux/fprint.hpp"
+#include "plataforma/leitores.hpp"
 #include "plataforma/linux/usb.hpp"
 
 namespace plataforma {
 
 nucleo::Resultado<std::vector<DispositivoPnP>> listarDispositivosPnP() {
+    auto leitores = leitoresDoSistema().listar();
+    if (!leitores) return nucleo::falha(leitores.error());
     const TabelaLibfprint tabela = tabelaLibfprintInstalada();
     std::vector<DispositivoPnP> r;
     for (DispositivoUSB& d : listarDispositivosUSB("/sys/bus/usb/devices", "/dev", tabela))
         r.push_back(std::move(d.pnp));
-    for (const DispositivoLibfprint& d : dispositivosLibfprint()) {
-        if (tabela.porDriver.contains(d.driver)) continue;  // a USB reader, listed above
-        r.push_back({"LIBFPRINT\\" + d.driver + "\\" + d.id, d.nome, "Biometric", 0});
+    // On Linux a reader's model is its libfprint driver and its instance libfprint's device id.
+    for (const Leitor& l : *leitores) {
+        if (tabela.porDriver.contains(l.Modelo)) continue;  // a USB reader, listed above
+        r.push_back({"LIBFPRINT\\" + l.Modelo + "\\" + l.Instancia, l.Descricao, "Biometric", 0});
     }
     return r;
 }

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "nucleo/formatacao.hpp"
-#include "plataforma/linux/fprint.hpp"
 
 namespace plataforma {
 namespace {
@@ -387,17 +386,6 @@ class LeitoresFprint : public Leitores {
 const Leitores& leitoresDoSistema() {
     static const LeitoresFprint leitores;
     return leitores;
-}
-
-std::vector<DispositivoLibfprint> dispositivosLibfprint() {
-    return LinhaFprint::unica().executar([] {
-        std::vector<DispositivoLibfprint> r;
-        for (const Dispositivo& d : dispositivosDeCaptura())
-            r.push_back({texto(fp_device_get_driver(d.dispositivo)),
-                         texto(fp_device_get_device_id(d.dispositivo)),
-                         texto(fp_device_get_name(d.dispositivo))});
-        return r;
-    });
 }
 
 }  // namespace plataforma
