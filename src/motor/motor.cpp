@@ -14,8 +14,10 @@ const nucleo::Erro& errCapturaRuim() {
     return erro;
 }
 
-nucleo::Erro erroCapturaRuim(int minucias) {
-    return nucleo::erroF("%w: %d minúcias", errCapturaRuim(), minucias);
+nucleo::Status minuciasSuficientes(int minucias) {
+    if (minucias < minimoMinucias)
+        return nucleo::falha(nucleo::erroF("%w: %d minúcias", errCapturaRuim(), minucias));
+    return {};
 }
 
 namespace {
@@ -49,8 +51,8 @@ nucleo::Resultado<Modelo> extrairCinza(int largura, int altura, std::span<const 
     semTransparencia nada;
     auto extraido = extrairDeCinza(largura, altura, cinza, dpi, nada);
     if (!extraido) return nucleo::falha(extraido.error());
-    const int n = static_cast<int>(extraido->minucias.size());
-    if (n < minimoMinucias) return nucleo::falha(erroCapturaRuim(n));
+    if (auto s = minuciasSuficientes(static_cast<int>(extraido->minucias.size())); !s)
+        return nucleo::falha(s.error());
     return paraModelo(*extraido);
 }
 

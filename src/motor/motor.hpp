@@ -34,8 +34,9 @@ inline constexpr int minimoMinucias = 12;
 
 // "captura_ruim": the image yields too few minutiae. Extraction wraps it with the count.
 const nucleo::Erro& errCapturaRuim();
-// "captura_ruim: N minúcias".
-nucleo::Erro erroCapturaRuim(int minucias);
+// Whether a template of `minucias` is fit to match: below minimoMinucias, errCapturaRuim wrapped with the
+// count ("captura_ruim: N minúcias").
+nucleo::Status minuciasSuficientes(int minucias);
 
 // The template of 8-bit grey pixels captured at `dpi`.
 nucleo::Resultado<Modelo> extrairCinza(int largura, int altura, std::span<const std::uint8_t> cinza,

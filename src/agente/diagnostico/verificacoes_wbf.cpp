@@ -65,9 +65,9 @@ Verificacao verificarLeituraTeste(plataforma::Foco foco, const plataforma::Leito
                       "clique em Testar leitura e encoste o dedo logo em seguida");
     if (!captura) return falhou(nome, captura.error().mensagem(), plataforma::dicaDaFalha(captura.error()));
     auto avaliada = avaliarPNG(captura->PNG, captura->DPI);
-    const int minucias = avaliada ? avaliada->qualidade.Minucias : 0;
-    if (avaliada && minucias < motor::minimoMinucias)
-        avaliada = nucleo::falha(motor::erroCapturaRuim(minucias));
+    if (avaliada)
+        if (auto suficientes = motor::minuciasSuficientes(avaliada->qualidade.Minucias); !suficientes)
+            avaliada = nucleo::falha(suficientes.error());
     if (!avaliada)
         return falhou(
             nome, avaliada.error().mensagem(),
