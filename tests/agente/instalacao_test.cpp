@@ -1,5 +1,5 @@
 // servico-instalar refuses an executable that other accounts may replace, and says what to do instead.
-#include "agente/posto/instalacao.hpp"
+#include "agente/entrada/instalacao.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "../apoio/ambiente.hpp"
 #include "agente/config/configuracao.hpp"
-#include "agente/posto/configurar.hpp"
+#include "agente/entrada/configurar.hpp"
 #include "plataforma/arquivos.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // Grading captures on the station's own worker: the caller never waits, the panel gets the grade once
 // known, a capture still waiting gives way to a newer one.
-#include "agente/posto/qualidade_captura.hpp"
+#include "agente/comparacao/qualidade_captura.hpp"
 
 #include "agente/comparacao/texto_qualidade.hpp"
 

@@ -1,6 +1,6 @@
 // The conectar command in the process, against loopback servers: what stops it before the agent starts,
 // and the server's refusal.
-#include "agente/posto/conectar.hpp"
+#include "agente/entrada/conectar.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The configurar command in the process: prompts, validation, the saved file and the connection report.
-#include "agente/posto/configurar.hpp"
+#include "agente/entrada/configurar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "../apoio/ambiente.hpp"
 #include "agente/config/configuracao.hpp"
-#include "agente/posto/escolher_leitor.hpp"
+#include "agente/entrada/escolher_leitor.hpp"
 #include "hub/url.hpp"
 #include "plataforma/arquivos.hpp"
 #include "servidor_ws.hpp"

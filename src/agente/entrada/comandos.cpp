@@ -8,9 +8,9 @@
 #include "agente/comparacao/comparar.hpp"
 #include "agente/diagnostico/diagnostico.hpp"
 #include "agente/entrada/entrada.hpp"
-#include "agente/posto/conectar.hpp"
-#include "agente/posto/configurar.hpp"
-#include "agente/posto/instalacao.hpp"
+#include "agente/entrada/conectar.hpp"
+#include "agente/entrada/configurar.hpp"
+#include "agente/entrada/instalacao.hpp"
 #include "agente/posto/servico.hpp"
 #include "plataforma/terminal.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "agente/captura/captura.hpp"
 #include "agente/ligacao/painel.hpp"
-#include "agente/posto/qualidade_captura.hpp"
+#include "agente/comparacao/qualidade_captura.hpp"
 #include "nucleo/linhas_proprias.hpp"
 #include "rede/websocket.hpp"
 

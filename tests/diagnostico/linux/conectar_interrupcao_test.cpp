@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "../../apoio/ambiente.hpp"
-#include "agente/posto/conectar.hpp"
+#include "agente/entrada/conectar.hpp"
 #include "log_teste.hpp"
 #include "plataforma/arquivos.hpp"
 #include "servidor_ws.hpp"

@@ -1,11 +1,11 @@
-#include "agente/posto/configurar.hpp"
+#include "agente/entrada/configurar.hpp"
 
 #include <optional>
 
 #include "agente/api/cliente_local.hpp"
 #include "agente/config/configuracao.hpp"
 #include "agente/diagnostico/verificacoes_posto.hpp"
-#include "agente/posto/escolher_leitor.hpp"
+#include "agente/entrada/escolher_leitor.hpp"
 #include "nucleo/formatacao.hpp"
 #include "nucleo/opcoes.hpp"
 #include "nucleo/texto.hpp"

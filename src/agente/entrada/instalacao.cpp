@@ -1,4 +1,4 @@
-#include "agente/posto/instalacao.hpp"
+#include "agente/entrada/instalacao.hpp"
 
 #include "agente/posto/servico.hpp"
 #include "agente/produto.hpp"

@@ -1,4 +1,4 @@
-#include "agente/posto/escolher_leitor.hpp"
+#include "agente/entrada/escolher_leitor.hpp"
 
 #include <charconv>
 

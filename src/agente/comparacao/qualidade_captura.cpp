@@ -1,4 +1,4 @@
-#include "agente/posto/qualidade_captura.hpp"
+#include "agente/comparacao/qualidade_captura.hpp"
 
 #include "agente/comparacao/modelo_png.hpp"
 #include "agente/comparacao/texto_qualidade.hpp"

@@ -1,4 +1,4 @@
-#include "agente/posto/conectar.hpp"
+#include "agente/entrada/conectar.hpp"
 
 #include "agente/captura/foco_do_console.hpp"
 #include "agente/config/configuracao.hpp"
