@@ -36,11 +36,14 @@ def modulos(src):
             yield nome, pasta
 
 
-def fontes(pasta, na_plataforma=False):
-    """The sources of a module, with its linux/ and windows/ parts and every folder inside those."""
+def fontes(pasta, src):
+    """The sources of a module, with every folder inside it that is not a module of its own (its linux/
+    and windows/ parts, and folders such as plataforma/winbio)."""
     for arquivo in sorted(pasta.iterdir()):
-        if arquivo.is_dir() and (na_plataforma or arquivo.name in ("linux", "windows")):
-            yield from fontes(arquivo, True)
+        if arquivo.is_dir():
+            nome = arquivo.relative_to(src).as_posix()
+            if modulo_do_include(nome + "/x.hpp") != nome:
+                yield from fontes(arquivo, src)
         elif arquivo.suffix in (".cpp", ".hpp"):
             yield arquivo
 
@@ -48,7 +51,7 @@ def fontes(pasta, na_plataforma=False):
 def conferir(src):
     problemas = []
     for nome, pasta in modulos(src):
-        arquivos = list(fontes(pasta))
+        arquivos = list(fontes(pasta, src))
         if not arquivos:
             continue
         leia = pasta / "README.md"

@@ -47,7 +47,7 @@ msi=build/windows/pacote/Vestrio-$(sed -n 's/^project(Vestrio VERSION \([0-9.]*\
 echo "medindo: instalação e remoção do MSI no Wine..." >&2
 bash bench/pacote/msi_wine.sh "$msi" >"$t/msi.txt"
 echo "medindo: diagnóstico de um driver que recusa a imagem pura, no Wine..." >&2
-bash bench/captura/imagem_pura_wine.sh build/windows/src/agente/Vestrio.exe build/windows/tests/captura/winbio.dll \
+bash bench/captura/imagem_pura_wine.sh build/windows/src/agente/Vestrio.exe build/windows/tests/agente/captura/winbio.dll \
   >"$t/imagem_pura.txt"
 
 python3 - "$t" "$r/src/agente/vestrio" build/windows/src/agente/Vestrio.exe "$pacote" "$msi" <<'FIM'

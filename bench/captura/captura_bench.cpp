@@ -8,7 +8,7 @@
 
 #include "capturas_reais.hpp"
 #include "plataforma/png.hpp"
-#include "plataforma/registro_bir.hpp"
+#include "plataforma/winbio/registro_bir.hpp"
 
 namespace {
 

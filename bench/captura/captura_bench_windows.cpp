@@ -7,7 +7,7 @@
 
 #include "capturas_reais.hpp"
 #include "plataforma/png.hpp"
-#include "plataforma/registro_bir.hpp"
+#include "plataforma/winbio/registro_bir.hpp"
 
 int main() {
     const auto capturas = bench::capturasReais();

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "plataforma/png.hpp"
-#include "plataforma/registro_bir.hpp"
+#include "plataforma/winbio/registro_bir.hpp"
 
 namespace bench {
 namespace {

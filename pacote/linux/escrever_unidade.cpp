@@ -5,7 +5,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "agente/posto/instalacao.hpp"
+#include "agente/entrada/instalacao.hpp"
+#include "plataforma/linux/unidade_systemd.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

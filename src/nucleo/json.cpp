@@ -32,7 +32,8 @@ const char* escapeCurto(char32_t runa) {
 // Bytes copied as they are: printable ASCII but for quotes, backslashes and the three web-unsafe ones.
 constexpr auto asciiSemEscape = [] {
     std::array<bool, 256> t{};
-    for (int c = 0x20; c <= 0x7f; ++c) t[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+    for (int c = 0x20; c <= 0x7f; ++c)
+        t[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
     return t;
 }();
 
@@ -44,7 +45,8 @@ void acrescentarTextoJSON(std::string& r, std::string_view s) {
     while (!s.empty()) {
         // Runs of ASCII that need no escape (all of a base64 image, say) are copied whole.
         std::size_t simples = 0;
-        while (simples < s.size() && asciiSemEscape[static_cast<unsigned char>(s[simples])]) ++simples;
+        while (simples < s.size() && asciiSemEscape[static_cast<unsigned char>(s[simples])])
+            ++simples;
         if (simples > 0) {
             r.append(s.substr(0, simples));
             s.remove_prefix(simples);

@@ -22,7 +22,4 @@ nucleo::Status instalarServico(const DefinicaoServico& definicao, const std::fil
 // Stops and removes the service; nothing to do when it is not installed.
 nucleo::Status removerServico(const DefinicaoServico& definicao);
 
-// The systemd unit of the service (Linux).
-std::string textoUnidadeSystemd(const DefinicaoServico& definicao, const std::string& executavel);
-
 }  // namespace plataforma

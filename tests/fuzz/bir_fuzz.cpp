@@ -2,7 +2,7 @@
 // decoded image always has exactly width x height pixels taken from inside the record.
 #include <cstdlib>
 
-#include "plataforma/registro_bir.hpp"
+#include "plataforma/winbio/registro_bir.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, size_t tamanho) {
     auto captura = plataforma::decodificarBIR(std::span(dados, tamanho));

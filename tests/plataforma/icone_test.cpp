@@ -1,4 +1,4 @@
-#include "plataforma/icone.hpp"
+#include "plataforma/comum/icone.hpp"
 
 #include <gtest/gtest.h>
 

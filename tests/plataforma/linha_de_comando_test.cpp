@@ -1,4 +1,4 @@
-#include "plataforma/linha_de_comando.hpp"
+#include "plataforma/comum/linha_de_comando.hpp"
 
 #include <gtest/gtest.h>
 

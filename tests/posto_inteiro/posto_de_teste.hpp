@@ -11,13 +11,13 @@
 #include <optional>
 #include <string>
 
+#include "../agente/captura/imagem_digital.hpp"
+#include "../agente/captura/linux/dispositivo_virtual.hpp"
+#include "../agente/diagnostico/linux/processo_vestrio.hpp"
 #include "../apoio/ambiente.hpp"
 #include "agente/config/configuracao.hpp"
 #include "agente/config/registro.hpp"
-#include "imagem_digital.hpp"
-#include "linux/dispositivo_virtual.hpp"
 #include "plataforma/arquivos.hpp"
-#include "processo_vestrio.hpp"
 #include "servidor_node.hpp"
 
 namespace teste {

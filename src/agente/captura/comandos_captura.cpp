@@ -11,7 +11,7 @@
 #include "nucleo/opcoes.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/png.hpp"
-#include "plataforma/registro_bir.hpp"
+#include "plataforma/winbio/registro_bir.hpp"
 
 namespace agente {
 namespace {

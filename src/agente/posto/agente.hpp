@@ -7,8 +7,8 @@
 #include <string>
 
 #include "agente/captura/captura.hpp"
-#include "agente/ligacao/painel.hpp"
 #include "agente/comparacao/qualidade_captura.hpp"
+#include "agente/ligacao/painel.hpp"
 #include "nucleo/linhas_proprias.hpp"
 #include "rede/websocket.hpp"
 

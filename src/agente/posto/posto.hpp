@@ -7,10 +7,10 @@
 #include <string>
 
 #include "agente/captura/captura.hpp"
+#include "agente/comparacao/qualidade_captura.hpp"
 #include "agente/config/configuracao.hpp"
 #include "agente/ligacao/painel.hpp"
 #include "agente/posto/canal_recarga.hpp"
-#include "agente/comparacao/qualidade_captura.hpp"
 #include "rede/websocket.hpp"
 
 namespace agente {

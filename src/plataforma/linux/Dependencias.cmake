@@ -9,7 +9,7 @@ pkg_check_modules(FPRINT REQUIRED IMPORTED_TARGET libfprint-2 glib-2.0 gio-2.0)
 target_link_libraries(vestrio_plataforma PRIVATE PkgConfig::FPRINT)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 target_link_libraries(vestrio_plataforma PRIVATE PkgConfig::SYSTEMD)
-# The table of plataforma/winbio.hpp is only a test's here: the compiler's own calling convention.
+# The table of plataforma/winbio/winbio.hpp is only a test's here: the compiler's own calling convention.
 target_compile_definitions(vestrio_plataforma PUBLIC CHAMADA_WINBIO=)
 # The libfprint version in the support bundle: the library tells none at run time.
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/versoes_sistema.cpp APPEND PROPERTY
@@ -22,7 +22,7 @@ set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/versoes_sistema.cpp APPEND PROPERT
 # table is exported. The agent's CMakeLists puts it beside the executable.
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0 x11 ayatana-appindicator3-0.1)
 file(GLOB _fontes_tela CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/linux/tela/*.cpp)
-add_library(vestrio_tela MODULE ${_fontes_tela} ${CMAKE_CURRENT_SOURCE_DIR}/icone.cpp)
+add_library(vestrio_tela MODULE ${_fontes_tela} ${CMAKE_CURRENT_SOURCE_DIR}/comum/icone.cpp)
 set_target_properties(vestrio_tela PROPERTIES OUTPUT_NAME vestrio-tela PREFIX "" CXX_VISIBILITY_PRESET hidden
                       VISIBILITY_INLINES_HIDDEN ON)
 target_link_libraries(vestrio_tela PRIVATE vestrio_nucleo PkgConfig::GTK3)

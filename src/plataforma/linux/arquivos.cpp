@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "nucleo/formatacao.hpp"
-#include "plataforma/arquivo_temporario.hpp"
+#include "plataforma/comum/arquivo_temporario.hpp"
 
 namespace plataforma {
 namespace {

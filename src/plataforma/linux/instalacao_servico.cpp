@@ -13,6 +13,7 @@
 
 #include "nucleo/formatacao.hpp"
 #include "plataforma/arquivos.hpp"
+#include "plataforma/linux/unidade_systemd.hpp"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "nucleo/formatacao.hpp"
-#include "plataforma/luma.hpp"
+#include "plataforma/comum/luma.hpp"
 
 namespace plataforma {
 namespace {

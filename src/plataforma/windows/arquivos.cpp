@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "nucleo/formatacao.hpp"
-#include "plataforma/arquivo_temporario.hpp"
+#include "plataforma/comum/arquivo_temporario.hpp"
 #include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/descritor_sddl.hpp"
 #include "plataforma/windows/texto_windows.hpp"

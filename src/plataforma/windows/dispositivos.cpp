@@ -6,7 +6,7 @@
 
 #include "nucleo/formatacao.hpp"
 #include "nucleo/texto.hpp"
-#include "plataforma/linha_de_comando.hpp"
+#include "plataforma/comum/linha_de_comando.hpp"
 #include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/dispositivos_pnp.hpp"
 #include "plataforma/windows/texto_windows.hpp"

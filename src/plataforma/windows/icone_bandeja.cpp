@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "plataforma/fila_de_tarefas.hpp"
-#include "plataforma/icone.hpp"
+#include "plataforma/comum/fila_de_tarefas.hpp"
+#include "plataforma/comum/icone.hpp"
 #include "plataforma/icone_bandeja.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "nucleo/formatacao.hpp"
 #include "plataforma/arquivos.hpp"
-#include "plataforma/linha_de_comando.hpp"
+#include "plataforma/comum/linha_de_comando.hpp"
 #include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 

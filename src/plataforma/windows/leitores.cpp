@@ -1,7 +1,7 @@
 // Windows' readers: the biometric framework's, through the table of winbio.dll.
 #include "plataforma/leitores.hpp"
 
-#include "plataforma/leitores_winbio.hpp"
+#include "plataforma/winbio/leitores_winbio.hpp"
 
 namespace plataforma {
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "nucleo/formatacao.hpp"
-#include "plataforma/linha_de_comando.hpp"
+#include "plataforma/comum/linha_de_comando.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
 namespace plataforma {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "nucleo/formatacao.hpp"
-#include "plataforma/luma.hpp"
+#include "plataforma/comum/luma.hpp"
 #include "plataforma/png.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 

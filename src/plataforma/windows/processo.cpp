@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cwctype>
 
-#include "plataforma/linha_de_comando.hpp"
+#include "plataforma/comum/linha_de_comando.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
 namespace plataforma {

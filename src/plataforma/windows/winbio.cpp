@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-#include "plataforma/winbio.hpp"
+#include "plataforma/winbio/winbio.hpp"
 
 namespace plataforma {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "../../apoio/ambiente.hpp"
-#include "plataforma/instalacao_servico.hpp"
+#include "plataforma/linux/unidade_systemd.hpp"
 
 using namespace plataforma;
 

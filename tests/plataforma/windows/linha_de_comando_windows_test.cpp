@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "nucleo/utf.hpp"
-#include "plataforma/linha_de_comando.hpp"
+#include "plataforma/comum/linha_de_comando.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "plataforma/winbio.hpp"
+#include "plataforma/winbio/winbio.hpp"
 
 // Without winbio.dll in the system directory every entry of the table answers ERROR_MOD_NOT_FOUND as
 // an HRESULT instead of crashing; a winbio.dll beside the executable is never taken.

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "plataforma/fila_de_tarefas.hpp"
-#include "plataforma/icone.hpp"
+#include "plataforma/comum/fila_de_tarefas.hpp"
+#include "plataforma/comum/icone.hpp"
 #include "plataforma/linux/tela/exibidor_bandeja.hpp"
 #include "plataforma/linux/tela/tela.hpp"
 
