@@ -92,6 +92,8 @@ etapa "Dependências (npm: servidor de teste, navegador)" \
   bash -c 'npm ci --prefix ferramentas/servidor-teste --no-audit --no-fund &&
            npm ci --prefix tests/navegador --no-audit --no-fund'
 
+etapa "Formatação (clang-format)" bash scripts/conferir_formato.sh
+
 # Configures and builds a preset; further arguments go to the build (e.g. --target).
 compilar() { cmake --preset "$1" && cmake --build --preset "$@"; }
 alvos_tsan=(testes_nucleo testes_agente testes_ligacao testes_api_local testes_plataforma testes_rede)
