@@ -57,9 +57,20 @@ class Erro {
     std::shared_ptr<const No> no_;
 };
 
+// What a call that can fail returns: its value, or the error. Marked [[nodiscard]]: a result left unread
+// is an error nobody handles, so the compiler refuses one; `(void)` says that dropping it is meant.
 template <class T>
-using Resultado = std::expected<T, Erro>;
-using Status = std::expected<void, Erro>;
+class [[nodiscard]] Resultado : public std::expected<T, Erro> {
+  public:
+    using std::expected<T, Erro>::expected;
+    Resultado() = default;
+
+    // Two results compare as the expected values they are (the same value, or the same error).
+    friend bool operator==(const Resultado& a, const Resultado& b) {
+        return static_cast<const std::expected<T, Erro>&>(a) == static_cast<const std::expected<T, Erro>&>(b);
+    }
+};
+using Status = Resultado<void>;
 
 inline std::unexpected<Erro> falha(Erro e) {
     return std::unexpected<Erro>(std::move(e));

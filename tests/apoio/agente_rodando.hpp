@@ -18,7 +18,7 @@ class AgenteRodando {
           agente_(url, token, std::move(c), min, max, painel_, t, {}, std::move(qualidade), prazoCaptura),
           par_(nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo())),
           resultado_(std::async(std::launch::async, [this] { return agente_.rodar(par_.first); })) {}
-    ~AgenteRodando() { parar(); }
+    ~AgenteRodando() { (void)parar(); }
 
     // Cancels the agent's context and returns what `rodar` returned.
     nucleo::Status parar() {

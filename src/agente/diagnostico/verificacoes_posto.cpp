@@ -86,7 +86,7 @@ Verificacao verificarConexao(const std::string& url, const rede::TemposConexao& 
     if (!conexao)
         return falhou(nome, "não conectou em " + mostrada + caminho,
                       explicarErroConexao(conexao.error(), *normalizada));
-    (*conexao)->fechar(nucleo::Contexto::fundo(), 1000, "diagnostico");
+    (void)(*conexao)->fechar(nucleo::Contexto::fundo(), 1000, "diagnostico");
     return passou(
         nome, "servidor respondeu em " + mostrada + " (o token é conferido ao rodar \"conectar\")" + caminho);
 }

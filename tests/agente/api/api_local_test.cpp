@@ -129,7 +129,9 @@ TEST_F(ApiLocalTeste, ClienteTrazOsRegistrosDoServico) {
     EXPECT_EQ(jsonVerificacao(*leitura), jsonVerificacao(leituraFixa));
     EXPECT_TRUE(cliente.Recarregar().has_value());
     EXPECT_EQ(recargas_, 1);
-    EXPECT_EQ(cliente.PacoteSuporte(), pacoteFixo);
+    const auto pacote = cliente.PacoteSuporte();
+    ASSERT_TRUE(pacote.has_value()) << pacote.error().mensagem();
+    EXPECT_EQ(*pacote, pacoteFixo);
 }
 
 TEST_F(ApiLocalTeste, PacoteQueNaoSaiEhErro500ComOMotivo) {

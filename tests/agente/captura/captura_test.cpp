@@ -121,8 +121,8 @@ TEST(CapturarPNG, SegundaCapturaEsperaAPrimeira) {
     EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "CaptureSample"}));
 
     wbf.tabela().Cancel(42);
-    primeira.get();
-    segunda.get();
+    (void)primeira.get();
+    (void)segunda.get();
     EXPECT_EQ(teste::chamadas(), (Chamadas{"OpenSession", "CaptureSample", "Cancel", "CloseSession",
                                            "OpenSession", "CaptureSample", "CloseSession"}));
 }

@@ -252,7 +252,7 @@ TEST(VerificarLeituraTeste, LeitorOcupadoFalhaNaHora) {
 
     const auto v = agente::verificarLeituraTeste(plataforma::Foco::janela, wbf);
     cancelar();
-    doServidor.get();
+    (void)doServidor.get();
     EXPECT_FALSE(v.OK);
     EXPECT_EQ(v.Detalhe, "o leitor está atendendo um pedido do Tavrino agora; tente o teste em instantes");
     EXPECT_EQ(v.Solucao, "");

@@ -166,7 +166,7 @@ TEST(Agente, CredenciaisDoEnderecoNaoAparecem) {
     const std::string mostrada = "ws://***@" + s.url().substr(std::string("ws://").size());
     AgenteRodando a(comCredenciais, semCaptura());
     ASSERT_TRUE(log.esperar("conectado a", 2));
-    a.parar();
+    EXPECT_TRUE(a.parar());
     EXPECT_EQ(log.comPrefixo("conectado a ").front(), "conectado a " + mostrada);
     EXPECT_EQ(a.painel().Atual().Servidor, mostrada);
     const auto falhas = log.comPrefixo("sem conexão: ");
@@ -296,7 +296,7 @@ TEST(Agente, EsperasDobramAteOMaximo) {
     teste::LogTeste log;
     AgenteRodando a(url, semCaptura(), 20ms, 320ms);
     ASSERT_TRUE(log.esperar("sem conexão: ", 7));
-    a.parar();
+    EXPECT_TRUE(a.parar());
     const auto linhas = log.comPrefixo("sem conexão: ");
     const std::string explicacao = "o servidor em " + url +
                                    " não respondeu (porta fechada): confira a URL e a porta; o servidor de "
@@ -317,7 +317,7 @@ TEST(Agente, SessaoLongaRecomecaDaMenorEspera) {
     });
     AgenteRodando a(s.url(), semCaptura(), 10ms, 100ms);
     ASSERT_TRUE(log.esperar("sem conexão: ", 3));
-    a.parar();
+    EXPECT_TRUE(a.parar());
     for (const auto& l : log.comPrefixo("sem conexão: "))
         EXPECT_TRUE(l.ends_with("nova tentativa em 10ms")) << l;
 }
