@@ -172,8 +172,8 @@ TEST(DecodificarBIR, Resolucao) {
         double dpi;
     };
     const Caso casos[] = {
-        {500, 1, 500, 500}, {197, 2, 197, 197 * 2.54}, {0, 1, 0, 500},     {0, 2, 0, 500},
-        {500, 0, 500, 500}, {500, 7, 500, 500},        {569, 1, 300, 569}, {0, 2, 197, 500},
+        {500, 1, 500, 500}, {197, 2, 197, 500.38}, {0, 1, 0, 500},     {0, 2, 0, 500},
+        {500, 0, 500, 500}, {500, 7, 500, 500},    {569, 1, 300, 569}, {0, 2, 197, 500},
     };
     for (const Caso& c : casos) {
         auto cap = decodificarBIR(com([&](Registro& r) {
@@ -184,7 +184,6 @@ TEST(DecodificarBIR, Resolucao) {
         ASSERT_TRUE(cap.has_value());
         EXPECT_DOUBLE_EQ(cap->DPI, c.dpi) << c.resolucao << " unidade " << int(c.unidade);
     }
-    EXPECT_NEAR(197 * 2.54, 500.38, 1e-9);
 }
 
 // The record our platforms build from an image is shaped as the framework delivers one, and decodes

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <optional>
 
 #include "agente/diagnostico/windows/servico_wbio.hpp"
 #include "plataforma/windows/texto_windows.hpp"
@@ -78,107 +79,106 @@ const std::string kParado = "WbioSrvc parado (o Windows inicia sozinho ao usar o
 
 }  // namespace
 
-TEST(VerificarServicoWindows, SemGerenciador) {
-    Roteiro r;
-    r.conecta = false;
-    const auto v = rodar(r, true);
-    EXPECT_EQ(v.Nome, kNome);
-    EXPECT_FALSE(v.OK);
-    EXPECT_EQ(v.Detalhe, "não foi possível consultar os serviços: Access is denied.");
-    EXPECT_EQ(v.Solucao, "rode como Administrador");
-    EXPECT_TRUE(r.chamadas.empty());
-}
+// One scripted run: the manager's answers, whether the check runs elevated, what it reports, and the
+// calls it makes (all of them in order, or only how many status queries and starts).
+struct CasoServico {
+    const char* nome;
+    Roteiro roteiro;
+    bool elevado;
+    bool ok;
+    std::string detalhe;
+    std::optional<std::string> solucao = {};
+    std::optional<bool> aviso = {};
+    std::optional<Chamadas> chamadas = {};
+    std::optional<std::ptrdiff_t> estados = {};
+    std::optional<std::ptrdiff_t> inicios = {};
+};
 
-TEST(VerificarServicoWindows, ServicoInexistente) {
-    Roteiro r;
-    r.abre = false;
-    const auto v = rodar(r, false);
-    EXPECT_FALSE(v.OK);
-    EXPECT_EQ(
-        v.Detalhe,
-        "serviço WbioSrvc não encontrado: The specified service does not exist as an installed service.");
-    EXPECT_EQ(
-        v.Solucao,
-        "a biometria do Windows não está disponível nesta edição; em Windows Server, adicione o recurso "
-        "\"Windows Biometric Framework\"");
-    EXPECT_EQ(r.chamadas, (Chamadas{"abrir WbioSrvc 5", "fechar gerenciador"}));
-}
+const nucleo::Resultado<std::uint32_t> estadoIlegivel = nucleo::falha(nucleo::Erro("Access is denied."));
 
-TEST(VerificarServicoWindows, DesativadoSemAdministradorNaoMudaNada) {
-    Roteiro r;
-    r.desativado = true;
-    r.estados = {std::uint32_t{1}};
-    const auto v = rodar(r, false);
-    EXPECT_FALSE(v.OK);
-    EXPECT_EQ(v.Detalhe, "serviço WbioSrvc está DESATIVADO");
-    EXPECT_EQ(
-        v.Solucao,
-        "rode o conector como Administrador (ele reativa o serviço) ou, em services.msc, mude \"Serviço de "
-        "Biometria do Windows\" para Manual");
-    EXPECT_EQ(r.chamadas,
-              (Chamadas{"abrir WbioSrvc 5", "desativado", "fechar servico", "fechar gerenciador"}));
-}
-
-TEST(VerificarServicoWindows, DesativadoQueNaoReativa) {
-    Roteiro r;
-    r.desativado = true;
-    r.reativa = false;
-    const auto v = rodar(r, true);
-    EXPECT_FALSE(v.OK);
-    EXPECT_EQ(v.Detalhe, "serviço WbioSrvc desativado e não foi possível reativar: Access is denied.");
-    EXPECT_EQ(v.Solucao, "em services.msc, mude \"Serviço de Biometria do Windows\" para Manual");
-    EXPECT_EQ(r.chamadas, (Chamadas{"abrir WbioSrvc 23", "desativado", "tornarManual", "fechar servico",
-                                    "fechar gerenciador"}));
-}
-
-TEST(VerificarServicoWindows, DesativadoComAdministradorReativaEInicia) {
-    Roteiro r;
-    r.desativado = true;
-    r.estados = {std::uint32_t{1}, std::uint32_t{2}, std::uint32_t{4}};
-    const auto v = rodar(r, true);
-    EXPECT_TRUE(v.OK);
-    EXPECT_FALSE(v.Aviso);
-    EXPECT_EQ(v.Detalhe, "WbioSrvc em execução");
-    EXPECT_EQ(r.chamadas, (Chamadas{"abrir WbioSrvc 23", "desativado", "tornarManual", "estado", "iniciar",
-                                    "estado", "estado", "fechar servico", "fechar gerenciador"}));
-}
-
-TEST(VerificarServicoWindows, ParadoSemAdministradorPassaSemIniciar) {
-    Roteiro r;
-    r.estados = {std::uint32_t{1}};
-    const auto v = rodar(r, false);
-    EXPECT_TRUE(v.OK);
-    EXPECT_EQ(v.Detalhe, kParado);
-    EXPECT_EQ(r.chamadas,
-              (Chamadas{"abrir WbioSrvc 5", "desativado", "estado", "fechar servico", "fechar gerenciador"}));
-}
-
-TEST(VerificarServicoWindows, QueNaoIniciaEsperaVinteVezes) {
-    Roteiro r;
-    r.estados = {std::uint32_t{1}};
-    const auto v = rodar(r, true);
-    EXPECT_TRUE(v.OK);
-    EXPECT_EQ(v.Detalhe, kParado);
-    EXPECT_EQ(std::count(r.chamadas.begin(), r.chamadas.end(), "estado"), 21);
-    EXPECT_EQ(std::count(r.chamadas.begin(), r.chamadas.end(), "iniciar"), 1);
-}
-
-TEST(VerificarServicoWindows, EstadoIlegivelNaoTentaIniciar) {
-    Roteiro r;
-    r.estados = {nucleo::Resultado<std::uint32_t>(nucleo::falha(nucleo::Erro("Access is denied.")))};
-    const auto v = rodar(r, true);
-    EXPECT_TRUE(v.OK);
-    EXPECT_EQ(v.Detalhe, kParado);
-    EXPECT_EQ(std::count(r.chamadas.begin(), r.chamadas.end(), "iniciar"), 0);
-}
-
-TEST(VerificarServicoWindows, EmExecucao) {
-    Roteiro r;
-    r.estados = {std::uint32_t{4}};
-    const auto v = rodar(r, true);
-    EXPECT_TRUE(v.OK);
-    EXPECT_EQ(v.Detalhe, "WbioSrvc em execução");
-    EXPECT_EQ(std::count(r.chamadas.begin(), r.chamadas.end(), "iniciar"), 0);
+TEST(VerificarServicoWindows, DecisoesSobreOGerenciador) {
+    const CasoServico casos[] = {
+        {.nome = "sem gerenciador",
+         .roteiro = {.conecta = false},
+         .elevado = true,
+         .ok = false,
+         .detalhe = "não foi possível consultar os serviços: Access is denied.",
+         .solucao = "rode como Administrador",
+         .chamadas = Chamadas{}},
+        {.nome = "serviço inexistente",
+         .roteiro = {.abre = false},
+         .elevado = false,
+         .ok = false,
+         .detalhe = "serviço WbioSrvc não encontrado: The specified service does not exist as an installed "
+                    "service.",
+         .solucao = "a biometria do Windows não está disponível nesta edição; em Windows Server, adicione o "
+                    "recurso \"Windows Biometric Framework\"",
+         .chamadas = Chamadas{"abrir WbioSrvc 5", "fechar gerenciador"}},
+        {.nome = "desativado, sem administrador: nada muda",
+         .roteiro = {.desativado = true, .estados = {std::uint32_t{1}}},
+         .elevado = false,
+         .ok = false,
+         .detalhe = "serviço WbioSrvc está DESATIVADO",
+         .solucao = "rode o conector como Administrador (ele reativa o serviço) ou, em services.msc, mude "
+                    "\"Serviço de Biometria do Windows\" para Manual",
+         .chamadas = Chamadas{"abrir WbioSrvc 5", "desativado", "fechar servico", "fechar gerenciador"}},
+        {.nome = "desativado, que não reativa",
+         .roteiro = {.desativado = true, .reativa = false},
+         .elevado = true,
+         .ok = false,
+         .detalhe = "serviço WbioSrvc desativado e não foi possível reativar: Access is denied.",
+         .solucao = "em services.msc, mude \"Serviço de Biometria do Windows\" para Manual",
+         .chamadas = Chamadas{"abrir WbioSrvc 23", "desativado", "tornarManual", "fechar servico",
+                              "fechar gerenciador"}},
+        {.nome = "desativado, com administrador: reativa e inicia",
+         .roteiro = {.desativado = true, .estados = {std::uint32_t{1}, std::uint32_t{2}, std::uint32_t{4}}},
+         .elevado = true,
+         .ok = true,
+         .detalhe = "WbioSrvc em execução",
+         .aviso = false,
+         .chamadas = Chamadas{"abrir WbioSrvc 23", "desativado", "tornarManual", "estado", "iniciar",
+                              "estado", "estado", "fechar servico", "fechar gerenciador"}},
+        {.nome = "parado, sem administrador: passa sem iniciar",
+         .roteiro = {.estados = {std::uint32_t{1}}},
+         .elevado = false,
+         .ok = true,
+         .detalhe = kParado,
+         .chamadas =
+             Chamadas{"abrir WbioSrvc 5", "desativado", "estado", "fechar servico", "fechar gerenciador"}},
+        {.nome = "que não inicia: espera vinte vezes",
+         .roteiro = {.estados = {std::uint32_t{1}}},
+         .elevado = true,
+         .ok = true,
+         .detalhe = kParado,
+         .estados = 21,
+         .inicios = 1},
+        {.nome = "estado ilegível: não tenta iniciar",
+         .roteiro = {.estados = {estadoIlegivel}},
+         .elevado = true,
+         .ok = true,
+         .detalhe = kParado,
+         .inicios = 0},
+        {.nome = "em execução",
+         .roteiro = {.estados = {std::uint32_t{4}}},
+         .elevado = true,
+         .ok = true,
+         .detalhe = "WbioSrvc em execução",
+         .inicios = 0},
+    };
+    for (const CasoServico& c : casos) {
+        Roteiro r = c.roteiro;
+        const auto v = rodar(r, c.elevado);
+        EXPECT_EQ(v.Nome, kNome) << c.nome;
+        EXPECT_EQ(v.OK, c.ok) << c.nome;
+        EXPECT_EQ(v.Detalhe, c.detalhe) << c.nome;
+        if (c.solucao) EXPECT_EQ(v.Solucao, *c.solucao) << c.nome;
+        if (c.aviso) EXPECT_EQ(v.Aviso, *c.aviso) << c.nome;
+        if (c.chamadas) EXPECT_EQ(r.chamadas, *c.chamadas) << c.nome;
+        if (c.estados)
+            EXPECT_EQ(std::count(r.chamadas.begin(), r.chamadas.end(), "estado"), *c.estados) << c.nome;
+        if (c.inicios)
+            EXPECT_EQ(std::count(r.chamadas.begin(), r.chamadas.end(), "iniciar"), *c.inicios) << c.nome;
+    }
 }
 
 TEST(VerificarServicoWindowsReal, ServicoInexistente) {
