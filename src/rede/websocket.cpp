@@ -451,16 +451,15 @@ Conexao::~Conexao() = default;
 
 nucleo::Resultado<std::shared_ptr<Conexao>> Conexao::discar(const nucleo::Contexto& ctx,
                                                             const std::string& url,
-                                                            const TemposConexao& tempos,
-                                                            std::string_view proxyDoPosto) {
+                                                            const OpcoesConexao& opcoes) {
     auto u = hub::analisarURL(url);
     if (!u) return nucleo::falha(u.error());
     if (u->esquema != "ws" && u->esquema != "wss")
         return nucleo::falha(
             nucleo::erroF("endereço %q não é ws:// nem wss://", hub::urlSemCredenciais(url)));
-    auto proxy = proxyPara(*u, proxyDoPosto);
+    auto proxy = proxyPara(*u, opcoes.proxy);
     if (!proxy) return nucleo::falha(proxy.error());
-    auto impl = std::make_unique<Impl>(tempos);
+    auto impl = std::make_unique<Impl>(opcoes.tempos);
     Impl* i = impl.get();
     auto aberta = i->aguardar<Status>(
         ctx, [i, u = std::move(*u), p = std::move(*proxy)](Impl::Pronto<Status> pronto) mutable {
