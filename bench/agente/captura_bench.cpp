@@ -15,8 +15,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // CPU time of the whole process (agent and server threads), in seconds.
 double cpuDoProcesso() {
     rusage u{};
@@ -68,12 +66,9 @@ void CapturarAteQuadroCaptura(benchmark::State& state) {
         sessao.set_value(&s);
         fimLido.wait();
     });
-    agente::Agente a(
-        servidor.url(), "bench",
-        [&png](const nucleo::Contexto&) {
-            return nucleo::Resultado<agente::PNGCapturado>({png, 500});
-        },
-        1s, 60s);
+    agente::Agente a({.url = servidor.url(), .token = "bench"}, {.capturar = [&png](const nucleo::Contexto&) {
+                         return nucleo::Resultado<agente::PNGCapturado>({png, 500});
+                     }});
     auto [ctx, cancelar] = nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo());
     auto rodando = std::async(std::launch::async, [&a, ctx = ctx] { return a.rodar(ctx); });
     teste::SessaoServidor& s = *sessao.get_future().get();

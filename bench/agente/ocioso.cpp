@@ -12,10 +12,8 @@ int main(int argc, char** argv) {
     }
     plataforma::prepararProcesso();
     agente::Agente a(
-        argv[1], argv[2],
-        [](const nucleo::Contexto&) {
+        {.url = argv[1], .token = argv[2]}, {.capturar = [](const nucleo::Contexto&) {
             return nucleo::Resultado<agente::PNGCapturado>(nucleo::falha(nucleo::Erro("sem leitor")));
-        },
-        std::chrono::seconds(1), std::chrono::seconds(60));
+        }});
     return a.rodar(nucleo::Contexto::fundo()) ? 0 : 1;
 }

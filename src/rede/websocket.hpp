@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "hub/mensagem.hpp"
 #include "nucleo/contexto.hpp"
@@ -22,6 +21,14 @@ struct TemposConexao {
     nucleo::Duracao escrita = 10s;        // each write, counted from the call
     nucleo::Duracao intervaloPing = 30s;  // between pings of the keep-alive task
     nucleo::Duracao prazoPong = 30s;      // from a ping to its pong
+};
+
+// Everything a dial is told about how to reach the server and keep the link, beside its address.
+struct OpcoesConexao {
+    TemposConexao tempos{};
+    // The station's own proxy, "http://[usuario:senha@]host:porta"; empty: the system's settings decide
+    // (rede/escolha_proxy.hpp), chosen again at every dial.
+    std::string proxy{};
 };
 
 // The close status and reason that the server sent; carried by the error of the read that ended.
@@ -41,8 +48,7 @@ class Conexao {
     // a failure at the proxy carries `FalhaProxy`.
     static nucleo::Resultado<std::shared_ptr<Conexao>> discar(const nucleo::Contexto& ctx,
                                                               const std::string& url,
-                                                              const TemposConexao& tempos = {},
-                                                              std::string_view proxyDoPosto = {});
+                                                              const OpcoesConexao& opcoes = {});
     ~Conexao();
     Conexao(const Conexao&) = delete;
     Conexao& operator=(const Conexao&) = delete;

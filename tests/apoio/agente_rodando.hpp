@@ -10,12 +10,13 @@ namespace teste {
 
 class AgenteRodando {
   public:
-    AgenteRodando(const std::string& url, const std::string& token, agente::Capturador c, nucleo::Duracao min,
-                  nucleo::Duracao max, rede::TemposConexao t = {},
-                  std::shared_ptr<agente::QualidadeCapturas> qualidade = nullptr,
-                  nucleo::Duracao prazoCaptura = std::chrono::seconds(2))
+    AgenteRodando(agente::IdentidadePosto posto, agente::Capturador c, agente::EsperasAgente esperas,
+                  rede::OpcoesConexao conexao = {},
+                  std::shared_ptr<agente::QualidadeCapturas> qualidade = nullptr)
         : painel_(std::make_shared<agente::Painel>()),
-          agente_(url, token, std::move(c), min, max, painel_, t, {}, std::move(qualidade), prazoCaptura),
+          agente_(std::move(posto),
+                  {.capturar = std::move(c), .painel = painel_, .qualidade = std::move(qualidade)},
+                  std::move(conexao), esperas),
           par_(nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo())),
           resultado_(std::async(std::launch::async, [this] { return agente_.rodar(par_.first); })) {}
     ~AgenteRodando() { (void)parar(); }

@@ -43,7 +43,7 @@ agente::Capturador capturaInstantanea(std::vector<std::uint8_t> png) {
 class AgenteEmSegundoPlano : public teste::AgenteRodando {
   public:
     AgenteEmSegundoPlano(const std::string& url, const std::string& token, agente::Capturador c)
-        : teste::AgenteRodando(url, token, std::move(c), 10ms, 200ms) {}
+        : teste::AgenteRodando({url, token}, std::move(c), {.esperaMin = 10ms, .esperaMax = 200ms}) {}
 };
 
 TEST(ServidorNode, VinculaCapturaEPerdeOToken) {

@@ -26,7 +26,7 @@ rede::TemposConexao temposCurtos() {
 }
 
 std::shared_ptr<rede::Conexao> discar(const std::string& url, rede::TemposConexao t = temposCurtos()) {
-    auto c = rede::Conexao::discar(Contexto::fundo(), url, t);
+    auto c = rede::Conexao::discar(Contexto::fundo(), url, {.tempos = t});
     EXPECT_TRUE(c) << (c ? "" : c.error().mensagem());
     return c ? *c : nullptr;
 }
@@ -272,21 +272,21 @@ TEST(Conexao, FalhasAoDiscar) {
             ServidorWS s([](SessaoServidor&) {});
             url = s.url();
         }
-        auto r = rede::Conexao::discar(Contexto::fundo(), url, temposCurtos());
+        auto r = rede::Conexao::discar(Contexto::fundo(), url, {.tempos = temposCurtos()});
         ASSERT_FALSE(r);
         ASSERT_NE(tipo(r.error()), nullptr) << r.error().mensagem();
         EXPECT_EQ(*tipo(r.error()), FalhaRede::conexaoRecusada);
     }
     {
-        auto r =
-            rede::Conexao::discar(Contexto::fundo(), "ws://nao-existe.invalid:8080/agente", temposCurtos());
+        auto r = rede::Conexao::discar(Contexto::fundo(), "ws://nao-existe.invalid:8080/agente",
+                                       {.tempos = temposCurtos()});
         ASSERT_FALSE(r);
         ASSERT_NE(tipo(r.error()), nullptr) << r.error().mensagem();
         EXPECT_EQ(*tipo(r.error()), FalhaRede::nomeNaoEncontrado);
     }
     for (int status : {404, 401, 200}) {
         ServidorWS s([](SessaoServidor&) {}, {.statusHTTP = status});
-        auto r = rede::Conexao::discar(Contexto::fundo(), s.url(), temposCurtos());
+        auto r = rede::Conexao::discar(Contexto::fundo(), s.url(), {.tempos = temposCurtos()});
         ASSERT_FALSE(r);
         EXPECT_NE(r.error().mensagem().find("status code 101"), std::string::npos) << r.error().mensagem();
         EXPECT_NE(r.error().mensagem().find(std::to_string(status)), std::string::npos)
@@ -296,7 +296,7 @@ TEST(Conexao, FalhasAoDiscar) {
         ServidorWS s([](SessaoServidor&) {}, {.mudo = true});
         auto t = temposCurtos();
         t.abertura = 300ms;
-        auto r = rede::Conexao::discar(Contexto::fundo(), s.url(), t);
+        auto r = rede::Conexao::discar(Contexto::fundo(), s.url(), {.tempos = t});
         ASSERT_FALSE(r);
         ASSERT_NE(tipo(r.error()), nullptr) << r.error().mensagem();
         EXPECT_EQ(*tipo(r.error()), FalhaRede::tempoEsgotado);
@@ -304,7 +304,7 @@ TEST(Conexao, FalhasAoDiscar) {
     {
         ServidorWS s([](SessaoServidor&) {}, {.mudo = true});
         auto [ctx, cancelar] = Contexto::comPrazo(Contexto::fundo(), 200ms);
-        auto r = rede::Conexao::discar(ctx, s.url(), temposCurtos());
+        auto r = rede::Conexao::discar(ctx, s.url(), {.tempos = temposCurtos()});
         ASSERT_FALSE(r);
         EXPECT_TRUE(r.error().contem(nucleo::errPrazoExcedido())) << r.error().mensagem();
     }

@@ -35,7 +35,7 @@ std::vector<Verificacao> diagnosticoDoServico(const Estado& estado, const Checag
                                    verificarVinculo(estado)};
     // An unreadable station file counts as empty: the built-in server is checked then.
     const ConfigPosto arquivo = lerConfigPosto(caminhoConfigPosto()).value_or(ConfigPosto{});
-    const ConfigPosto efetiva = resolverConfig("", "", "", "", arquivo.url, arquivo.token);
+    const ConfigPosto efetiva = resolverConfig({.arquivo = {.url = arquivo.url, .token = arquivo.token}});
     if (!efetiva.url.empty()) lista.push_back(checagens.conexao(efetiva.url));
     return lista;
 }

@@ -143,15 +143,12 @@ nucleo::Status salvarLeitorDoPosto(const std::filesystem::path& caminho, const s
     return gravar(caminho, *arquivo);
 }
 
-ConfigPosto resolverConfig(const std::string& urlLinha, const std::string& tokenLinha,
-                           const std::string& urlAmbiente, const std::string& tokenAmbiente,
-                           const std::string& urlArquivo, const std::string& tokenArquivo,
-                           const std::string& urlPadrao) {
-    return ConfigPosto{primeiroNaoVazio({&urlLinha, &urlAmbiente, &urlArquivo, &urlPadrao}),
-                       primeiroNaoVazio({&tokenLinha, &tokenAmbiente, &tokenArquivo})};
+ConfigPosto resolverConfig(const CandidatosConfig& c) {
+    return ConfigPosto{primeiroNaoVazio({&c.linha.url, &c.ambiente.url, &c.arquivo.url, &c.urlPadrao}),
+                       primeiroNaoVazio({&c.linha.token, &c.ambiente.token, &c.arquivo.token})};
 }
 
-ConfigEfetiva configuracaoEfetiva(const std::string& urlLinha, const std::string& tokenLinha) {
+ConfigEfetiva configuracaoEfetiva(const CandidatoConfig& linha) {
     ConfigEfetiva r;
     const auto arquivo = lerConfigPosto(caminhoConfigPosto());
     ConfigPosto doArquivo;
@@ -161,8 +158,10 @@ ConfigEfetiva configuracaoEfetiva(const std::string& urlLinha, const std::string
         r.erroArquivo = arquivo.error();
     }
     r.config = resolverConfig(
-        urlLinha, tokenLinha, plataforma::variavelAmbiente("BIOMETRIA_SERVIDOR_URL").value_or(""),
-        plataforma::variavelAmbiente("BIOMETRIA_POSTO_TOKEN").value_or(""), doArquivo.url, doArquivo.token);
+        {.linha = linha,
+         .ambiente = {.url = plataforma::variavelAmbiente("BIOMETRIA_SERVIDOR_URL").value_or(""),
+                      .token = plataforma::variavelAmbiente("BIOMETRIA_POSTO_TOKEN").value_or("")},
+         .arquivo = {.url = doArquivo.url, .token = doArquivo.token}});
     r.config.leitor = doArquivo.leitor;
     r.config.proxy = doArquivo.proxy;
     return r;

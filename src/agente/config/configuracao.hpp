@@ -41,20 +41,30 @@ nucleo::Status salvarLeitorDoPosto(const std::filesystem::path& caminho, const s
 // values stay, and a file that cannot be read is not overwritten.
 nucleo::Status salvarProxyPosto(const std::filesystem::path& caminho, const std::string& proxy);
 
-// First non-blank candidate of each value, trimmed: command line, environment, file (and, for the
-// URL, the built-in server, or the one given in its place). No reader: only the file names one.
-ConfigPosto resolverConfig(const std::string& urlLinha, const std::string& tokenLinha,
-                           const std::string& urlAmbiente, const std::string& tokenAmbiente,
-                           const std::string& urlArquivo, const std::string& tokenArquivo,
-                           const std::string& urlPadrao = servidorPadrao);
+// The server address and the station token as one place gives them; either may be blank.
+struct CandidatoConfig {
+    std::string url{};
+    std::string token{};
+};
+
+// Every place the address and the token may come from, in the order they win.
+struct CandidatosConfig {
+    CandidatoConfig linha{};                 // the command line
+    CandidatoConfig ambiente{};              // BIOMETRIA_SERVIDOR_URL and BIOMETRIA_POSTO_TOKEN
+    CandidatoConfig arquivo{};               // the station file
+    std::string urlPadrao = servidorPadrao;  // the last one for the address
+};
+
+// First non-blank candidate of each value, trimmed. No reader: only the file names one.
+ConfigPosto resolverConfig(const CandidatosConfig& candidatos);
 
 struct ConfigEfetiva {
     ConfigPosto config;
     std::optional<nucleo::Erro> erroArquivo;  // the file's values then counted as empty
 };
 
-// Command line, the environment variables and the station file, resolved; the reader and the proxy are
-// the file's.
-ConfigEfetiva configuracaoEfetiva(const std::string& urlLinha, const std::string& tokenLinha);
+// The command line's values, the environment variables and the station file, resolved; the reader and
+// the proxy are the file's.
+ConfigEfetiva configuracaoEfetiva(const CandidatoConfig& linha);
 
 }  // namespace agente

@@ -36,7 +36,8 @@ ChecagensDiagnostico checagensDoSistema() {
     c.configuracao = verificarConfiguracao;
     // Through the station file's proxy, as the service dials; an unreadable file holds none.
     c.conexao = [](const std::string& url) {
-        return verificarConexao(url, {}, lerConfigPosto(caminhoConfigPosto()).value_or(ConfigPosto{}).proxy);
+        return verificarConexao(
+            url, {.proxy = lerConfigPosto(caminhoConfigPosto()).value_or(ConfigPosto{}).proxy});
     };
     c.leituraTeste = [] {
         return verificarLeituraTeste(focoDoConsole(), plataforma::leitoresDoSistema(),
@@ -63,7 +64,7 @@ nucleo::Status comandoDiagnosticar(const std::vector<std::string>& args, std::os
     if (elevado) lista.push_back(c.imagemPura());
 
     // An unreadable station file fails this check; what could still be resolved is tested below.
-    const ConfigEfetiva efetiva = configuracaoEfetiva(url, "");
+    const ConfigEfetiva efetiva = configuracaoEfetiva({.url = url});
     Verificacao configuracao = c.configuracao(efetiva.config.url, efetiva.config.token);
     if (efetiva.erroArquivo)
         configuracao = falhou(configuracao.Nome, efetiva.erroArquivo->mensagem(),

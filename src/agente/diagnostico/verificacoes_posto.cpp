@@ -73,16 +73,15 @@ Verificacao verificarVinculo(const Estado& estado) {
     return passouComAviso(nome, "ainda conectando ao Tavrino");
 }
 
-Verificacao verificarConexao(const std::string& url, const rede::TemposConexao& tempos,
-                             std::string_view proxy) {
+Verificacao verificarConexao(const std::string& url, const rede::OpcoesConexao& opcoes) {
     const char* nome = "Conexão com o servidor de biometria";
     const auto normalizada = hub::normalizarURL(url);
     if (!normalizada)
         return falhou(nome, normalizada.error().mensagem(),
                       "corrija a URL em \"connector-tavrino configurar\"");
-    const auto conexao = rede::Conexao::discar(nucleo::Contexto::fundo(), *normalizada, tempos, proxy);
+    const auto conexao = rede::Conexao::discar(nucleo::Contexto::fundo(), *normalizada, opcoes);
     const std::string mostrada = hub::urlSemCredenciais(*normalizada);
-    const std::string caminho = textoDoProxy(*normalizada, proxy);
+    const std::string caminho = textoDoProxy(*normalizada, opcoes.proxy);
     if (!conexao)
         return falhou(nome, "não conectou em " + mostrada + caminho,
                       explicarErroConexao(conexao.error(), *normalizada));

@@ -23,10 +23,8 @@ Verificacao verificarConfiguracao(const std::string& url, const std::string& tok
 // Decided by the situation of a copy of the service's panel state.
 Verificacao verificarVinculo(const Estado& estado);
 
-// Opens a WebSocket to the server within the opening limit of `tempos`, sends nothing and closes it
-// normally at once; no token is presented. Goes through the station's `proxy` (empty: the system's
-// settings decide) and names the proxy used in its detail.
-Verificacao verificarConexao(const std::string& url, const rede::TemposConexao& tempos = {},
-                             std::string_view proxy = {});
+// Opens a WebSocket to the server with `opcoes` (its opening limit, the station's proxy), sends nothing
+// and closes it normally at once; no token is presented. Names the proxy used in its detail.
+Verificacao verificarConexao(const std::string& url, const rede::OpcoesConexao& opcoes = {});
 
 }  // namespace agente

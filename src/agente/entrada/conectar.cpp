@@ -15,8 +15,6 @@
 
 namespace agente {
 
-using namespace std::chrono_literals;
-
 nucleo::Status comandoConectar(const std::vector<std::string>& args, std::ostream& saida,
                                std::ostream& erros) {
     nucleo::ConjuntoOpcoes opcoes("conectar", erros);
@@ -27,7 +25,7 @@ nucleo::Status comandoConectar(const std::vector<std::string>& args, std::ostrea
         opcoes.texto("token", "", "token do posto (padrão: env BIOMETRIA_POSTO_TOKEN ou configuração salva)");
     if (auto r = opcoes.analisar(args); !r) return r;
 
-    const ConfigEfetiva efetiva = configuracaoEfetiva(url, token);
+    const ConfigEfetiva efetiva = configuracaoEfetiva({.url = url, .token = token});
     if (efetiva.erroArquivo) return nucleo::falha(*efetiva.erroArquivo);
     const ConfigPosto& config = efetiva.config;
     if (const Verificacao v = verificarConfiguracao(config.url, config.token); !v.OK)
@@ -43,12 +41,13 @@ nucleo::Status comandoConectar(const std::vector<std::string>& args, std::ostrea
             "ATENÇÃO: o posto vai ficar Online, mas as leituras vão falhar até resolver os problemas acima");
 
     auto [ctx, cancelar] = nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo());
-    Agente agente(
-        *normalizada, config.token,
-        [foco = focoDoConsole(), leitor = config.leitor](const nucleo::Contexto& captura) {
-            return capturarPNGDoLeitor(captura, foco, leitor);
-        },
-        1s, 60s, nullptr, {}, config.proxy, std::make_shared<QualidadeCapturas>());
+    Agente agente({.url = *normalizada, .token = config.token},
+                  {.capturar =
+                       [foco = focoDoConsole(), leitor = config.leitor](const nucleo::Contexto& captura) {
+                           return capturarPNGDoLeitor(captura, foco, leitor);
+                       },
+                   .qualidade = std::make_shared<QualidadeCapturas>()},
+                  {.proxy = config.proxy});
     plataforma::EscutaDeInterrupcao escuta([&cancelar] { cancelar(); });
     return agente.rodar(ctx);
 }

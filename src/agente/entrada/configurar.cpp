@@ -85,7 +85,7 @@ nucleo::Status avisarEConferir(std::ostream& saida, const AvisoAoServico& avisar
         saida << "Serviço do conector não avisado (" << r.error().mensagem()
               << "): a nova configuração vale quando ele iniciar.\n";
     }
-    if (imprimirVerificacoes(saida, {verificarConexao(url, {}, proxy)}) > 0)
+    if (imprimirVerificacoes(saida, {verificarConexao(url, {.proxy = proxy})}) > 0)
         return nucleo::falha(nucleo::Erro(
             "o servidor não respondeu; a configuração foi salva: confira o endereço e a rede e rode "
             "\"connector-tavrino configurar\" de novo"));
@@ -102,7 +102,7 @@ nucleo::Status configurarSoProxy(const std::string& proxy, std::ostream& saida,
     if (auto r = salvarProxy(caminho, proxy); !r) return r;
     saida << "Configuração salva em " << plataforma::textoCaminho(caminho) << '\n';
     const ConfigPosto salvo = lerConfigPosto(caminho).value_or(ConfigPosto{});
-    return avisarEConferir(saida, avisarServico, resolverConfig("", "", "", "", salvo.url, "").url,
+    return avisarEConferir(saida, avisarServico, resolverConfig({.arquivo = {.url = salvo.url}}).url,
                            salvo.proxy);
 }
 

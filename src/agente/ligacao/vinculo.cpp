@@ -10,11 +10,11 @@
 namespace agente {
 
 std::string vincular(const nucleo::Contexto& ctx, const std::string& url, Painel& painel,
-                     nucleo::Duracao esperaMin, nucleo::Duracao esperaMax, const rede::TemposConexao& tempos,
-                     std::string_view proxy) {
+                     nucleo::Duracao esperaMin, nucleo::Duracao esperaMax,
+                     const rede::OpcoesConexao& opcoes) {
     nucleo::Duracao espera = esperaMin;
     while (!ctx.cancelado()) {
-        auto token = pedirVinculo(ctx, url, painel, tempos, proxy);
+        auto token = pedirVinculo(ctx, url, painel, opcoes);
         if (token) return *token;
         if (ctx.cancelado()) break;
         if (const auto* f = token.error().procurar<rede::FechamentoRecebido>(); f && f->status == 4408) {
@@ -32,10 +32,9 @@ std::string vincular(const nucleo::Contexto& ctx, const std::string& url, Painel
 }
 
 nucleo::Resultado<std::string> pedirVinculo(const nucleo::Contexto& ctx, const std::string& url,
-                                            Painel& painel, const rede::TemposConexao& tempos,
-                                            std::string_view proxy) {
+                                            Painel& painel, const rede::OpcoesConexao& opcoes) {
     auto [tentativa, cancelar] = nucleo::Contexto::comCancelamento(ctx);
-    auto discada = rede::Conexao::discar(tentativa, url, tempos, proxy);
+    auto discada = rede::Conexao::discar(tentativa, url, opcoes);
     if (!discada) return nucleo::falha(discada.error());
     const std::shared_ptr<rede::Conexao> conexao = *discada;
     const ConexaoViva viva(conexao, tentativa, std::move(cancelar));

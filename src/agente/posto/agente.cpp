@@ -79,26 +79,23 @@ void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, const nucle
 
 }  // namespace
 
-Agente::Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
-               nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel, rede::TemposConexao tempos,
-               std::string proxy, std::shared_ptr<QualidadeCapturas> qualidade, nucleo::Duracao prazoCaptura)
-    : url_(std::move(url)),
-      token_(std::move(token)),
-      esperaMin_(esperaMin),
-      esperaMax_(esperaMax),
-      tempos_(tempos),
-      proxy_(std::move(proxy)),
+Agente::Agente(IdentidadePosto posto, ColaboradoresAgente colaboradores, rede::OpcoesConexao conexao,
+               EsperasAgente esperas)
+    : url_(std::move(posto.url)),
+      token_(std::move(posto.token)),
+      conexao_(std::move(conexao)),
+      esperas_(esperas),
       comum_(std::make_shared<Comum>()),
-      capturas_(prazoCaptura) {
-    comum_->capturar = std::move(capturar);
-    comum_->painel = std::move(painel);
-    comum_->qualidade = std::move(qualidade);
+      capturas_(esperas.prazoCaptura) {
+    comum_->capturar = std::move(colaboradores.capturar);
+    comum_->painel = std::move(colaboradores.painel);
+    comum_->qualidade = std::move(colaboradores.qualidade);
 }
 
 nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {
     if (!comum_->painel) comum_->painel = std::make_shared<Painel>();
     Painel& painel = *comum_->painel;
-    nucleo::Duracao espera = esperaMin_;
+    nucleo::Duracao espera = esperas_.esperaMin;
     for (;;) {
         const auto inicio = nucleo::Contexto::Relogio::now();
         const nucleo::Erro falhou = sessao(ctx);
@@ -109,17 +106,17 @@ nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {
             painel.Parado(sentinela);
             return nucleo::falha(sentinela);
         }
-        if (nucleo::Contexto::Relogio::now() - inicio > esperaMax_) espera = esperaMin_;
+        if (nucleo::Contexto::Relogio::now() - inicio > esperas_.esperaMax) espera = esperas_.esperaMin;
         const std::string explicacao = explicarErroConexao(falhou, url_);
         painel.mudar("conectando", explicacao);
         nucleo::logar("sem conexão: %s; nova tentativa em %s", explicacao, nucleo::textoDuracao(espera));
         if (!ctx.esperar(espera)) return {};
-        espera = std::min(espera * 2, esperaMax_);
+        espera = std::min(espera * 2, esperas_.esperaMax);
     }
 }
 
 nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx) {
-    auto discada = rede::Conexao::discar(ctx, url_, tempos_, proxy_);
+    auto discada = rede::Conexao::discar(ctx, url_, conexao_);
     if (!discada) return discada.error();
     const std::shared_ptr<rede::Conexao> conexao = *discada;
     auto [sessao, cancelar] = nucleo::Contexto::comCancelamento(ctx);

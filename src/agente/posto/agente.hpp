@@ -19,17 +19,34 @@ const nucleo::Erro& errTokenRecusado();
 // The server closed the session with 4409: another agent took the station over with the same token.
 const nucleo::Erro& errOutraInstancia();
 
+// The station the agent speaks for: the server's address and the station token.
+struct IdentidadePosto {
+    std::string url;
+    std::string token;
+};
+
+// What the agent works with besides the link.
+struct ColaboradoresAgente {
+    Capturador capturar;
+    std::shared_ptr<Painel> painel{};  // null: the agent makes its own when it runs
+    // Grades each capture after its reply; null: captures are not graded.
+    std::shared_ptr<QualidadeCapturas> qualidade{};
+};
+
+// The agent's waits; the defaults are the product's.
+struct EsperasAgente {
+    // Between failed sessions, doubling from the first up to the second.
+    nucleo::Duracao esperaMin = std::chrono::seconds(1);
+    nucleo::Duracao esperaMax = std::chrono::seconds(60);
+    // How long the agent, as it goes away, waits for a capture still running after its context ended.
+    nucleo::Duracao prazoCaptura = std::chrono::seconds(2);
+};
+
 class Agente {
   public:
-    // `painel` may be null: the agent then makes its own when it runs. `proxy` is the station's own
-    // (empty: the system's settings decide), chosen again at every dial. With `qualidade`, each capture is
-    // graded there after its reply. `prazoCaptura`: how long the agent, as it goes away, waits for a
-    // capture still running after its context ended.
-    Agente(std::string url, std::string token, Capturador capturar, nucleo::Duracao esperaMin,
-           nucleo::Duracao esperaMax, std::shared_ptr<Painel> painel = nullptr,
-           rede::TemposConexao tempos = {}, std::string proxy = {},
-           std::shared_ptr<QualidadeCapturas> qualidade = nullptr,
-           nucleo::Duracao prazoCaptura = std::chrono::seconds(2));
+    // Every session dials with `conexao`.
+    Agente(IdentidadePosto posto, ColaboradoresAgente colaboradores, rede::OpcoesConexao conexao = {},
+           EsperasAgente esperas = {});
 
     // Sessions until the context is cancelled (success) or the server refuses the station (one of the two
     // errors above). Ordinary failures never end it.
@@ -60,10 +77,8 @@ class Agente {
 
     std::string url_;
     std::string token_;
-    nucleo::Duracao esperaMin_;
-    nucleo::Duracao esperaMax_;
-    rede::TemposConexao tempos_;
-    std::string proxy_;
+    rede::OpcoesConexao conexao_;
+    EsperasAgente esperas_;
     std::shared_ptr<Comum> comum_;
     // Last, so that the agent stops its captures before the rest of it goes.
     nucleo::LinhasProprias capturas_;

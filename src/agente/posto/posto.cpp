@@ -19,7 +19,8 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
     } else {
         nucleo::logar("configuração ilegível, vinculando de novo: %v", r.error());
     }
-    const ConfigPosto resolvida = resolverConfig("", "", "", "", lida.url, lida.token, opcoes.servidorPadrao);
+    const ConfigPosto resolvida = resolverConfig(
+        {.arquivo = {.url = lida.url, .token = lida.token}, .urlPadrao = opcoes.servidorPadrao});
     const auto url = hub::normalizarURL(resolvida.url);
     if (!url) {
         painel->SemConfiguracao();
@@ -29,8 +30,9 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
     if (!lida.leitor.empty()) painel->UsandoLeitor(lida.leitor);
     // The token as stored, untrimmed; the URL stored again is the file's, not the resolved one.
     std::string token = lida.token;
+    const rede::OpcoesConexao conexao{.tempos = opcoes.tempos, .proxy = lida.proxy};
     if (token.empty()) {
-        token = vincular(ctx, *url, *painel, opcoes.esperaMin, opcoes.esperaMax, opcoes.tempos, lida.proxy);
+        token = vincular(ctx, *url, *painel, opcoes.esperaMin, opcoes.esperaMax, conexao);
         if (token.empty()) return true;
         if (auto salvo = salvarConfigPosto(caminho, lida.url, token); !salvo) {
             nucleo::logar("não foi possível salvar o vínculo: %v", salvo.error());
@@ -44,8 +46,11 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
         capturar = [leitor = lida.leitor](const nucleo::Contexto& captura) {
             return capturarPNGDoLeitor(captura, Foco::servico, leitor);
         };
-    Agente agente(*url, token, std::move(capturar), opcoes.esperaMin, opcoes.esperaMax, painel, opcoes.tempos,
-                  lida.proxy, opcoes.qualidade, opcoes.prazos.captura);
+    Agente agente({.url = *url, .token = token},
+                  {.capturar = std::move(capturar), .painel = painel, .qualidade = opcoes.qualidade}, conexao,
+                  {.esperaMin = opcoes.esperaMin,
+                   .esperaMax = opcoes.esperaMax,
+                   .prazoCaptura = opcoes.prazos.captura});
     painel->mudar("conectando", "abrindo conexão");
     const nucleo::Status rodou = agente.rodar(ctx);
     if (rodou) return true;

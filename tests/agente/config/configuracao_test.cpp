@@ -40,26 +40,29 @@ const std::string kOutroPC =
 
 TEST(Configuracao, ResolucaoPorPrecedencia) {
     struct Caso {
-        std::string urlLinha, tokenLinha, urlAmbiente, tokenAmbiente, urlArquivo, tokenArquivo;
+        CandidatosConfig candidatos;
         std::string url, token;
     };
     const Caso casos[] = {
-        {"", "", "", "", "", "", servidorPadrao, ""},
-        {"ws://linha", "t1", "ws://amb", "t2", "ws://arq", "t3", "ws://linha", "t1"},
-        {"   ", "\t", "ws://amb", "t2", "ws://arq", "t3", "ws://amb", "t2"},
-        {"", "", "", "", " ws://arq:8080 ", " t3\n", "ws://arq:8080", "t3"},
-        {" ", "", " ", "", " ", "", servidorPadrao, ""},
-        {"", "t1", "", "", "ws://arq", "", "ws://arq", "t1"},
+        {{}, servidorPadrao, ""},
+        {{.linha = {"ws://linha", "t1"}, .ambiente = {"ws://amb", "t2"}, .arquivo = {"ws://arq", "t3"}},
+         "ws://linha",
+         "t1"},
+        {{.linha = {"   ", "\t"}, .ambiente = {"ws://amb", "t2"}, .arquivo = {"ws://arq", "t3"}},
+         "ws://amb",
+         "t2"},
+        {{.arquivo = {" ws://arq:8080 ", " t3\n"}}, "ws://arq:8080", "t3"},
+        {{.linha = {" ", ""}, .ambiente = {" ", ""}, .arquivo = {" ", ""}}, servidorPadrao, ""},
+        {{.linha = {"", "t1"}, .arquivo = {"ws://arq", ""}}, "ws://arq", "t1"},
     };
     for (const auto& c : casos) {
-        const ConfigPosto r = resolverConfig(c.urlLinha, c.tokenLinha, c.urlAmbiente, c.tokenAmbiente,
-                                             c.urlArquivo, c.tokenArquivo);
+        const ConfigPosto r = resolverConfig(c.candidatos);
         EXPECT_EQ(r.url, c.url);
         EXPECT_EQ(r.token, c.token);
     }
     // A server given in place of the built-in one is still the last candidate.
-    EXPECT_EQ(resolverConfig("", "", "", "", " ", "", "ws://outro").url, "ws://outro");
-    EXPECT_EQ(resolverConfig("", "", "", "", "ws://arq", "", "ws://outro").url, "ws://arq");
+    EXPECT_EQ(resolverConfig({.arquivo = {.url = " "}, .urlPadrao = "ws://outro"}).url, "ws://outro");
+    EXPECT_EQ(resolverConfig({.arquivo = {.url = "ws://arq"}, .urlPadrao = "ws://outro"}).url, "ws://arq");
     EXPECT_TRUE(std::string(servidorPadrao).starts_with("wss://"));
     EXPECT_TRUE(std::string(servidorPadrao).ends_with("/biometria/agente"));
 }
@@ -75,7 +78,7 @@ TEST_F(ConfigTemporaria, SemArquivoEConfiguracaoVazia) {
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->url, "");
     EXPECT_EQ(r->token, "");
-    const ConfigEfetiva e = configuracaoEfetiva("", "");
+    const ConfigEfetiva e = configuracaoEfetiva({});
     EXPECT_FALSE(e.erroArquivo.has_value());
     EXPECT_EQ(e.config.url, servidorPadrao);
     EXPECT_EQ(e.config.token, "");
@@ -110,7 +113,7 @@ TEST_F(ConfigTemporaria, ProxyDoPostoGuardadoAoLadoDoToken) {
     lido = lerConfigPosto(arquivo);
     ASSERT_TRUE(lido);
     EXPECT_EQ(lido->proxy, "http://ana:s%40nha@proxy.empresa:3128");
-    EXPECT_EQ(configuracaoEfetiva("", "").config.proxy, "http://ana:s%40nha@proxy.empresa:3128");
+    EXPECT_EQ(configuracaoEfetiva({}).config.proxy, "http://ana:s%40nha@proxy.empresa:3128");
 
     ASSERT_TRUE(salvarProxyPosto(arquivo, "proxy2:8080").has_value());
     EXPECT_EQ(lerConfigPosto(arquivo)->proxy, "proxy2:8080");
@@ -188,7 +191,7 @@ TEST_F(ConfigTemporaria, TokenDaLinhaDeComandoVenceArquivoDanificado) {
     escrever(arquivo, "{\"url\": \"ws://x\", \"token_cifrado\": \"%%%\"}");
     apoio::AmbienteTemporario tokenAmbiente("BIOMETRIA_POSTO_TOKEN", "do-ambiente");
     apoio::AmbienteTemporario urlAmbiente("BIOMETRIA_SERVIDOR_URL", " ws://ambiente:9 ");
-    const ConfigEfetiva e = configuracaoEfetiva("", " da-linha ");
+    const ConfigEfetiva e = configuracaoEfetiva({.token = " da-linha "});
     ASSERT_TRUE(e.erroArquivo.has_value());
     EXPECT_EQ(e.erroArquivo->mensagem(), plataforma::textoCaminho(arquivo) + kCorrompido);
     EXPECT_EQ(e.config.token, "da-linha");
@@ -261,7 +264,7 @@ TEST_F(ConfigTemporaria, LeitorEscolhidoSobreviveAsGravacoes) {
     auto r = lerConfigPosto(arquivo);
     ASSERT_TRUE(r.has_value()) << r.error().mensagem();
     EXPECT_EQ(r->leitor, leitor);
-    EXPECT_EQ(configuracaoEfetiva("", "").config.leitor, leitor);
+    EXPECT_EQ(configuracaoEfetiva({}).config.leitor, leitor);
 
     ASSERT_TRUE(salvarLeitorDoPosto(arquivo, "").has_value());
     r = lerConfigPosto(arquivo);

@@ -153,7 +153,7 @@ TEST(VerificarConexao, Falhas) {
                   " respondeu, mas não é o de biometria (caminho errado): use a URL exata "
                   "informada no Tavrino");
 
-    const auto semResposta = agente::verificarConexao(mudo.url(), {.abertura = 300ms});
+    const auto semResposta = agente::verificarConexao(mudo.url(), {.tempos = {.abertura = 300ms}});
     EXPECT_FALSE(semResposta.OK);
     EXPECT_EQ(semResposta.Solucao,
               "tempo esgotado ao falar com " + mudo.url() +

@@ -29,7 +29,7 @@ TEST(Vinculo, CodigosETokenNumaConexao) {
         ss.enviar(R"({"tipo":"pareado","token":"tk-novo"})");
         ss.ler();
     });
-    auto token = agente::pedirVinculo(Contexto::fundo(), s.url(), painel, teste::temposDeTeste());
+    auto token = agente::pedirVinculo(Contexto::fundo(), s.url(), painel, {.tempos = teste::temposDeTeste()});
     ASSERT_TRUE(token) << token.error().mensagem();
     EXPECT_EQ(*token, "tk-novo");
     const hub::Mensagem esperada{
@@ -67,7 +67,9 @@ TEST(Vinculo, EsperasE4408) {
                 ss.ler();
         }
     });
-    EXPECT_EQ(agente::vincular(Contexto::fundo(), s.url(), painel, 10ms, 60s, teste::temposDeTeste()), "fim");
+    EXPECT_EQ(
+        agente::vincular(Contexto::fundo(), s.url(), painel, 10ms, 60s, {.tempos = teste::temposDeTeste()}),
+        "fim");
     EXPECT_EQ(s.conexoes(), 5);
     const auto linhas = log.comPrefixo("sem conexão para vincular: ");
     ASSERT_EQ(linhas.size(), 3u);
@@ -90,7 +92,7 @@ TEST(Vinculo, CancelamentoDevolveTokenVazio) {
         teste::LogTeste log;
         auto [ctx, cancelar] = Contexto::comCancelamento(Contexto::fundo());
         auto token = std::async(std::launch::async, [&, ctx = ctx] {
-            return agente::vincular(ctx, url, painel, 60s, 60s, teste::temposDeTeste());
+            return agente::vincular(ctx, url, painel, 60s, 60s, {.tempos = teste::temposDeTeste()});
         });
         ASSERT_TRUE(log.esperar("sem conexão para vincular: "));
         cancelar();
@@ -103,7 +105,7 @@ TEST(Vinculo, CancelamentoDevolveTokenVazio) {
             ss.ler();
         });
         auto [ctx, cancelar] = Contexto::comPrazo(Contexto::fundo(), 200ms);
-        EXPECT_EQ(agente::vincular(ctx, s.url(), painel, 10ms, 60s, teste::temposDeTeste()), "");
+        EXPECT_EQ(agente::vincular(ctx, s.url(), painel, 10ms, 60s, {.tempos = teste::temposDeTeste()}), "");
     }
 }
 

@@ -76,7 +76,8 @@ class AgenteRodando : public teste::AgenteRodando {
     AgenteRodando(const std::string& url, agente::Capturador c, nucleo::Duracao min = 10ms,
                   nucleo::Duracao max = 80ms, rede::TemposConexao t = teste::temposDeTeste(),
                   std::shared_ptr<agente::QualidadeCapturas> qualidade = nullptr)
-        : teste::AgenteRodando(url, "tk-1", std::move(c), min, max, t, std::move(qualidade)) {}
+        : teste::AgenteRodando({url, "tk-1"}, std::move(c), {.esperaMin = min, .esperaMax = max},
+                               {.tempos = t}, std::move(qualidade)) {}
 };
 
 std::optional<hub::Mensagem> lerMensagem(SessaoServidor& s) {
@@ -452,8 +453,10 @@ TEST(Agente, ParadaCancelaACapturaEEsperaAteOPrazo) {
             ss.enviar(R"({"tipo":"capturar","pedido_id":"p1"})");
             ss.ler();
         });
-        std::optional<teste::AgenteRodando> a(std::in_place, s.url(), "tk-1", leitor.funcao(), 10ms, 80ms,
-                                              teste::temposDeTeste(), nullptr, 50ms);
+        std::optional<teste::AgenteRodando> a(
+            std::in_place, agente::IdentidadePosto{s.url(), "tk-1"}, leitor.funcao(),
+            agente::EsperasAgente{.esperaMin = 10ms, .esperaMax = 80ms, .prazoCaptura = 50ms},
+            rede::OpcoesConexao{.tempos = teste::temposDeTeste()});
         ASSERT_TRUE(leitor.esperarChamada()) << c.nome;
         a.reset();
         EXPECT_TRUE(leitor.cancelada()) << c.nome;
@@ -474,7 +477,8 @@ TEST(Agente, SemPainelCriaOProprio) {
         ss.ler();
         ss.fechar(4401, "");
     });
-    Agente a(s.url(), "t", semCaptura(), 10ms, 80ms, nullptr, teste::temposDeTeste());
+    Agente a({s.url(), "t"}, {.capturar = semCaptura()}, {.tempos = teste::temposDeTeste()},
+             {.esperaMin = 10ms, .esperaMax = 80ms});
     EXPECT_EQ(a.rodar(Contexto::fundo()).error(), agente::errTokenRecusado());
     ASSERT_TRUE(a.painel());
     EXPECT_EQ(a.painel()->Atual().Situacao, "erro");

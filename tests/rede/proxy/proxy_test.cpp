@@ -119,7 +119,8 @@ TEST(ListaProxyWinHTTP, EntradaPorTipoDeEndereco) {
 const char* const servidorAtras = "ws://servidor.exemplo:8443/agente";
 
 nucleo::Erro falhaPeloProxy(const std::string& proxy, rede::TemposConexao tempos = {}) {
-    auto c = rede::Conexao::discar(nucleo::Contexto::fundo(), servidorAtras, tempos, proxy);
+    auto c =
+        rede::Conexao::discar(nucleo::Contexto::fundo(), servidorAtras, {.tempos = tempos, .proxy = proxy});
     EXPECT_FALSE(c);
     return c ? nucleo::Erro("conectou") : c.error();
 }

@@ -42,7 +42,7 @@ class ProxyReal : public ::testing::Test {
 
     // A greeting through the connection and the server's answer: the tunnel carries both ways.
     static void conversar(const std::string& url, const std::string& proxy) {
-        auto c = rede::Conexao::discar(nucleo::Contexto::fundo(), url, {}, proxy);
+        auto c = rede::Conexao::discar(nucleo::Contexto::fundo(), url, {.proxy = proxy});
         ASSERT_TRUE(c) << url << ": " << c.error().mensagem();
         ASSERT_TRUE((*c)->escrever(nucleo::Contexto::fundo(), {.Tipo = "ola", .Token = "x"}));
         auto m = (*c)->ler(nucleo::Contexto::fundo());
@@ -93,8 +93,8 @@ TEST_F(ProxyReal, AutenticacaoBasic) {
     const Recusa recusas[] = {{"", Tipo::pediuAutenticacao, 407},
                               {"ana:errada", Tipo::recusouAutenticacao, 401}};
     for (const auto& [credenciais, tipo, status] : recusas) {
-        auto c =
-            rede::Conexao::discar(nucleo::Contexto::fundo(), wss_.url(), {}, proxy.endereco(credenciais));
+        auto c = rede::Conexao::discar(nucleo::Contexto::fundo(), wss_.url(),
+                                       {.proxy = proxy.endereco(credenciais)});
         ASSERT_FALSE(c) << credenciais;
         const auto* falha = c.error().procurar<rede::FalhaProxy>();
         ASSERT_NE(falha, nullptr) << c.error().mensagem();
@@ -142,7 +142,7 @@ TEST_F(ProxyReal, DiagnosticoNomeiaOProxy) {
     teste::Tinyproxy proxy("ana s3nha");
     ASSERT_TRUE(proxy.ouvindo()) << proxy.registro();
     const std::string mostrado = proxy.endereco("***");
-    const auto ok = agente::verificarConexao(wss_.url(), {}, proxy.endereco("ana:s3nha"));
+    const auto ok = agente::verificarConexao(wss_.url(), {.proxy = proxy.endereco("ana:s3nha")});
     EXPECT_TRUE(ok.OK) << ok.Detalhe << " / " << ok.Solucao;
     EXPECT_EQ(ok.Detalhe, "servidor respondeu em " + wss_.url() +
                               " (o token é conferido ao rodar \"conectar\"); proxy: " + mostrado +
@@ -167,7 +167,7 @@ TEST_F(ProxyReal, ServidorForaDoArAtrasDoProxy) {
         teste::ServidorWS temporario([](teste::SessaoServidor&) {});
         fechada = temporario.url();
     }
-    auto c = rede::Conexao::discar(nucleo::Contexto::fundo(), fechada, {}, proxy.endereco());
+    auto c = rede::Conexao::discar(nucleo::Contexto::fundo(), fechada, {.proxy = proxy.endereco()});
     ASSERT_FALSE(c);
     const auto* falha = c.error().procurar<rede::FalhaProxy>();
     ASSERT_NE(falha, nullptr) << c.error().mensagem();
