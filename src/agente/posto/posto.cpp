@@ -46,7 +46,7 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
         };
     Agente agente(*url, token, std::move(capturar), opcoes.esperaMin, opcoes.esperaMax, painel, opcoes.tempos,
                   lida.proxy, opcoes.qualidade, opcoes.prazos.captura);
-    painel->mudar("conectando", "abrindo conexão");
+    painel->Reconectando("abrindo conexão");
     const nucleo::Status rodou = agente.rodar(ctx);
     if (rodou) return true;
     if (rodou.error() == errOutraInstancia()) {
