@@ -28,16 +28,13 @@ TEST(Painel, NovoPainelEmJSON) {
 }
 
 TEST(Painel, TodosOsCamposEmJSON) {
-    agente::Estado e{agente::SituacaoPosto::erro,
-                     "",
-                     "falhou <x>",
-                     "123456",
-                     "ws://h/agente",
-                     std::nullopt,
-                     7,
-                     std::nullopt,
-                     "sem dedo",
-                     "v"};
+    const agente::Estado e{.Situacao = agente::SituacaoPosto::erro,
+                           .Detalhe = "falhou <x>",
+                           .Codigo = "123456",
+                           .Servidor = "ws://h/agente",
+                           .Leituras = 7,
+                           .UltimoErroLeitura = "sem dedo",
+                           .Versao = "v"};
     EXPECT_EQ(
         agente::jsonEstado(e),
         R"({"situacao":"erro","detalhe":"falhou \u003cx\u003e","codigo":"123456","servidor":"ws://h/agente",)"
