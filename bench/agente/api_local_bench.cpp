@@ -42,8 +42,10 @@ void respostasDeCaptura(const std::atomic<bool>& parar, std::atomic<long>& feita
     for (auto& b : png)
         b = static_cast<std::uint8_t>(aleatorio());
     while (!parar) {
-        const auto texto = hub::codificar(
-            {.Tipo = "captura", .PedidoID = "bench", .ImagemPNG = nucleo::codificarBase64(png), .DPI = 500});
+        const auto texto = hub::codificar({.Tipo = hub::TipoMensagem::captura,
+                                           .PedidoID = "bench",
+                                           .ImagemPNG = nucleo::codificarBase64(png),
+                                           .DPI = 500});
         if (texto && !texto->empty()) ++feitas;
     }
 }
@@ -123,7 +125,7 @@ int main(int argc, char** argv) {
                 const auto inicio = Relogio::now();
                 const auto estado = cliente.Estado();
                 minhas.push_back(std::chrono::duration<double, std::micro>(Relogio::now() - inicio).count());
-                if (estado.Situacao != "online") ++falhas;
+                if (estado.Situacao != agente::SituacaoPosto::online) ++falhas;
             }
             std::lock_guard g(mu);
             latencias.insert(latencias.end(), minhas.begin(), minhas.end());

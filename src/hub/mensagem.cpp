@@ -6,6 +6,7 @@
 
 #include "nucleo/formatacao.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/palavras.hpp"
 
 namespace hub {
 namespace {
@@ -32,9 +33,8 @@ void escreverTextos(nucleo::EscritorJSON& e, const Mensagem& m, std::span<const 
     }
 }
 
-// The field a key names, or null for keys the record does not have.
+// The field a key names, or null for keys the record has no text field for ("tipo" is read apart).
 std::string Mensagem::*campoTexto(std::string_view chave) {
-    if (chave == "tipo") return &Mensagem::Tipo;
     for (const auto* lista : {&camposAntesDoDPI, &camposDepoisDoDPI}) {
         for (const auto& c : *lista) {
             if (chave == c.chave) return c.campo;
@@ -43,13 +43,31 @@ std::string Mensagem::*campoTexto(std::string_view chave) {
     return nullptr;
 }
 
+// Each known type's word in "tipo".
+constexpr nucleo::Palavra<TipoMensagem> palavrasDosTipos[] = {
+    {TipoMensagem::ola, "ola"},           {TipoMensagem::parear, "parear"},
+    {TipoMensagem::codigo, "codigo"},     {TipoMensagem::pareado, "pareado"},
+    {TipoMensagem::capturar, "capturar"}, {TipoMensagem::captura, "captura"},
+    {TipoMensagem::erro, "erro"},
+};
+
+std::string_view palavraDoTipo(const Mensagem& m) {
+    return nucleo::palavraDe(palavrasDosTipos, m.Tipo).value_or(m.TipoDesconhecido);
+}
+
+void lerTipo(Mensagem& m, std::string_view palavra) {
+    const auto tipo = nucleo::valorDe(palavrasDosTipos, palavra);
+    m.Tipo = tipo.value_or(TipoMensagem::desconhecido);
+    m.TipoDesconhecido = tipo ? std::string_view() : palavra;
+}
+
 }  // namespace
 
 nucleo::Resultado<std::string> codificar(const Mensagem& m) {
     if (!std::isfinite(m.DPI))
         return nucleo::falha(nucleo::erroF("resolução %v não cabe na mensagem", m.DPI));
     nucleo::EscritorJSON e;
-    e.abrirObjeto().chave("tipo").texto(m.Tipo);
+    e.abrirObjeto().chave("tipo").texto(palavraDoTipo(m));
     escreverTextos(e, m, camposAntesDoDPI);
     if (m.DPI != 0) e.chave("dpi").real(m.DPI);
     escreverTextos(e, m, camposDepoisDoDPI);
@@ -75,10 +93,13 @@ nucleo::Resultado<Mensagem> decodificar(std::string_view json) {
         if (chave == "dpi") {
             if (!valor.is_number()) return invalida("\"dpi\" não é um número");
             m.DPI = valor.to_number<double>();
-        } else if (auto campo = campoTexto(chave)) {
+        } else if (const auto campo = campoTexto(chave); campo != nullptr || chave == "tipo") {
             const auto* s = valor.if_string();
             if (s == nullptr) return invalida(nucleo::formatar("%q não é um texto", std::string_view(chave)));
-            m.*campo = std::string(*s);
+            if (campo != nullptr)
+                m.*campo = std::string(*s);
+            else
+                lerTipo(m, std::string_view(s->data(), s->size()));
         }
     }
     return m;

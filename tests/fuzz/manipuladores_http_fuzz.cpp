@@ -51,7 +51,8 @@ void servirPainel(const PedidoHTTP& p) {
         std::string(host),
         [&consultas] {
             ++consultas;
-            return agente::Estado{.Situacao = "online", .Leituras = 3, .Versao = "1.1.0"};
+            return agente::Estado{
+                .Situacao = agente::SituacaoPosto::online, .Leituras = 3, .Versao = "1.1.0"};
         },
         [&consultas] {
             ++consultas;

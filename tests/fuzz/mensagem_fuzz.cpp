@@ -24,7 +24,7 @@ bool utf8Valido(std::string_view s) {
 
 bool textosValidos(const hub::Mensagem& m) {
     for (const std::string* s :
-         {&m.Tipo, &m.Token, &m.PedidoID, &m.ImagemPNG, &m.Codigo, &m.NomePC, &m.IPLocal})
+         {&m.TipoDesconhecido, &m.Token, &m.PedidoID, &m.ImagemPNG, &m.Codigo, &m.NomePC, &m.IPLocal})
         if (!utf8Valido(*s)) return false;
     return true;
 }

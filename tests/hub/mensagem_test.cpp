@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <utility>
 
 using hub::Mensagem;
+using hub::TipoMensagem;
 
 TEST(Mensagem, CodificacaoExata) {
     struct Caso {
@@ -13,28 +16,30 @@ TEST(Mensagem, CodificacaoExata) {
         std::string esperado;
     };
     const Caso casos[] = {
-        {"saudacao", {.Tipo = "ola", .Token = "tk-1"}, "{\"tipo\":\"ola\",\"token\":\"tk-1\"}\n"},
+        {"saudacao", {.Tipo = TipoMensagem::ola, .Token = "tk-1"}, "{\"tipo\":\"ola\",\"token\":\"tk-1\"}\n"},
         {"falha de captura",
-         {.Tipo = "erro", .PedidoID = "p1", .Codigo = "falha_captura"},
+         {.Tipo = TipoMensagem::erro, .PedidoID = "p1", .Codigo = "falha_captura"},
          "{\"tipo\":\"erro\",\"pedido_id\":\"p1\",\"codigo\":\"falha_captura\"}\n"},
         {"captura com dpi inteiro",
-         {.Tipo = "captura", .PedidoID = "p2", .ImagemPNG = "iVBO", .DPI = 500},
+         {.Tipo = TipoMensagem::captura, .PedidoID = "p2", .ImagemPNG = "iVBO", .DPI = 500},
          "{\"tipo\":\"captura\",\"pedido_id\":\"p2\",\"imagem_png\":\"iVBO\",\"dpi\":500}\n"},
-        {"dpi fracionario", {.Tipo = "captura", .DPI = 500.38}, "{\"tipo\":\"captura\",\"dpi\":500.38}\n"},
+        {"dpi fracionario",
+         {.Tipo = TipoMensagem::captura, .DPI = 500.38},
+         "{\"tipo\":\"captura\",\"dpi\":500.38}\n"},
         {"dpi zero omitido",
-         {.Tipo = "captura", .PedidoID = "p3", .ImagemPNG = "AA==", .DPI = 0},
+         {.Tipo = TipoMensagem::captura, .PedidoID = "p3", .ImagemPNG = "AA==", .DPI = 0},
          "{\"tipo\":\"captura\",\"pedido_id\":\"p3\",\"imagem_png\":\"AA==\"}\n"},
         {"pareamento",
-         {.Tipo = "parear", .NomePC = "posto-1", .IPLocal = "10.0.0.7"},
+         {.Tipo = TipoMensagem::parear, .NomePC = "posto-1", .IPLocal = "10.0.0.7"},
          "{\"tipo\":\"parear\",\"nome_pc\":\"posto-1\",\"ip_local\":\"10.0.0.7\"}\n"},
         {"tipo vazio escrito", {}, "{\"tipo\":\"\"}\n"},
         {"todos os campos na ordem",
-         {"t", "k", "p", "i", 1.5, "c", "n", "ip"},
+         {TipoMensagem::desconhecido, "t", "k", "p", "i", 1.5, "c", "n", "ip"},
          "{\"tipo\":\"t\",\"token\":\"k\",\"pedido_id\":\"p\",\"imagem_png\":\"i\",\"dpi\":1.5,\"codigo\":"
          "\"c\","
          "\"nome_pc\":\"n\",\"ip_local\":\"ip\"}\n"},
         {"escapes seguros",
-         {.Tipo = "ola", .Token = "<a&b>\""},
+         {.Tipo = TipoMensagem::ola, .Token = "<a&b>\""},
          "{\"tipo\":\"ola\",\"token\":\"\\u003ca\\u0026b\\u003e\\\"\"}\n"},
     };
     for (const auto& c : casos) {
@@ -45,8 +50,10 @@ TEST(Mensagem, CodificacaoExata) {
 }
 
 TEST(Mensagem, ResolucaoNaoFinitaNaoTemForma) {
-    EXPECT_FALSE(hub::codificar({.Tipo = "captura", .DPI = std::numeric_limits<double>::quiet_NaN()}));
-    EXPECT_FALSE(hub::codificar({.Tipo = "captura", .DPI = std::numeric_limits<double>::infinity()}));
+    EXPECT_FALSE(
+        hub::codificar({.Tipo = TipoMensagem::captura, .DPI = std::numeric_limits<double>::quiet_NaN()}));
+    EXPECT_FALSE(
+        hub::codificar({.Tipo = TipoMensagem::captura, .DPI = std::numeric_limits<double>::infinity()}));
 }
 
 TEST(Mensagem, LeituraEmRegistroNovo) {
@@ -55,16 +62,16 @@ TEST(Mensagem, LeituraEmRegistroNovo) {
         Mensagem esperada;
     };
     const Caso casos[] = {
-        {R"({"tipo":"capturar","pedido_id":"abc"})", {.Tipo = "capturar", .PedidoID = "abc"}},
+        {R"({"tipo":"capturar","pedido_id":"abc"})", {.Tipo = TipoMensagem::capturar, .PedidoID = "abc"}},
         {R"({"tipo":"codigo","codigo":"123456","desconhecida":[1,{"x":2}]})",
-         {.Tipo = "codigo", .Codigo = "123456"}},
+         {.Tipo = TipoMensagem::codigo, .Codigo = "123456"}},
         {R"({"tipo":"pareado","token":"t"})"
          "\n",
-         {.Tipo = "pareado", .Token = "t"}},
+         {.Tipo = TipoMensagem::pareado, .Token = "t"}},
         {R"({"dpi":500})", {.DPI = 500}},
         {R"({"dpi":500.5,"tipo":null})", {.DPI = 500.5}},
         {R"({})", {}},
-        {R"({"tipo":"a","tipo":"b"})", {.Tipo = "b"}},
+        {R"({"tipo":"a","tipo":"b"})", {.TipoDesconhecido = "b"}},
         {R"({"nome_pc":"a\u00e7\u00e3o","ip_local":"::1"})", {.NomePC = "ação", .IPLocal = "::1"}},
     };
     for (const auto& c : casos) {
@@ -93,10 +100,54 @@ TEST(Mensagem, FormasQueNaoSaoORegistro) {
 }
 
 TEST(Mensagem, IdaEVolta) {
-    const Mensagem m{"captura", "tk", "p-9", "iVBORw0KGgo=", 508.0, "c", "pc", "192.168.0.2"};
+    const Mensagem m{TipoMensagem::captura, "", "tk", "p-9", "iVBORw0KGgo=", 508.0, "c", "pc", "192.168.0.2"};
     auto texto = hub::codificar(m);
     ASSERT_TRUE(texto);
     auto lida = hub::decodificar(*texto);
     ASSERT_TRUE(lida);
     EXPECT_EQ(*lida, m);
+}
+
+TEST(Mensagem, CadaTipoPelaSuaPalavra) {
+    const std::pair<TipoMensagem, std::string> tipos[] = {
+        {TipoMensagem::ola, "ola"},           {TipoMensagem::parear, "parear"},
+        {TipoMensagem::codigo, "codigo"},     {TipoMensagem::pareado, "pareado"},
+        {TipoMensagem::capturar, "capturar"}, {TipoMensagem::captura, "captura"},
+        {TipoMensagem::erro, "erro"},
+    };
+    for (const auto& [tipo, palavra] : tipos) {
+        const std::string json = "{\"tipo\":\"" + palavra + "\"}\n";
+        const auto escrita = hub::codificar({.Tipo = tipo});
+        ASSERT_TRUE(escrita) << palavra;
+        EXPECT_EQ(*escrita, json);
+        const auto lida = hub::decodificar(json);
+        ASSERT_TRUE(lida) << palavra;
+        EXPECT_EQ(*lida, Mensagem{.Tipo = tipo}) << palavra;
+    }
+}
+
+TEST(Mensagem, TipoDesconhecidoLidoComoVeioEEscritoDeVolta) {
+    struct Caso {
+        std::string json;
+        Mensagem esperada;
+        std::string reescrita;
+    };
+    const Caso casos[] = {
+        {R"({"tipo":"cancelar","pedido_id":"p1"})",
+         {.TipoDesconhecido = "cancelar", .PedidoID = "p1"},
+         R"({"tipo":"cancelar","pedido_id":"p1"})"},
+        {R"({"tipo":"Capturar"})", {.TipoDesconhecido = "Capturar"}, R"({"tipo":"Capturar"})"},
+        {R"({"tipo":"capturar "})", {.TipoDesconhecido = "capturar "}, R"({"tipo":"capturar "})"},
+        {R"({"tipo":""})", {}, R"({"tipo":""})"},
+        {R"({"tipo":"novo","tipo":"captura"})", {.Tipo = TipoMensagem::captura}, R"({"tipo":"captura"})"},
+        {R"({"tipo":"captura","tipo":"novo"})", {.TipoDesconhecido = "novo"}, R"({"tipo":"novo"})"},
+    };
+    for (const auto& c : casos) {
+        const auto lida = hub::decodificar(c.json);
+        ASSERT_TRUE(lida) << c.json << ": " << lida.error().mensagem();
+        EXPECT_EQ(*lida, c.esperada) << c.json;
+        const auto escrita = hub::codificar(*lida);
+        ASSERT_TRUE(escrita) << c.json;
+        EXPECT_EQ(*escrita, c.reescrita + "\n") << c.json;
+    }
 }

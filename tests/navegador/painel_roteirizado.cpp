@@ -23,25 +23,28 @@ const std::string marcacao = "<img src=x onerror=\"window.invadido=1\">";
 
 agente::Estado estadoRoteirizado(const std::string& nome) {
     static const std::map<std::string, agente::Estado> estados{
-        {"online", {.Situacao = "online", .Leituras = 1, .Versao = "v"}},
-        {"online_sem_leituras", {.Situacao = "online", .Detalhe = "ignorado", .Versao = "v"}},
-        {"online_leitura_falhou", {.Situacao = "online", .Leituras = 3, .UltimoErroLeitura = "sem dedo"}},
-        {"conectando", {.Situacao = "conectando", .Detalhe = "abrindo conexão"}},
-        {"desconhecida", {.Situacao = "situacao_nova"}},
-        {"aguardando", {.Situacao = "aguardando_vinculo", .Codigo = "123456"}},
-        {"aguardando_curto", {.Situacao = "aguardando_vinculo", .Codigo = "1234"}},
-        {"aguardando_sem_codigo", {.Situacao = "aguardando_vinculo"}},
-        {"erro", {.Situacao = "erro", .Detalhe = "falhou: " + marcacao}},
-        {"servico_parado", {.Situacao = "servico_parado", .Detalhe = "serviço fora do ar"}},
+        {"online", {.Situacao = agente::SituacaoPosto::online, .Leituras = 1, .Versao = "v"}},
+        {"online_sem_leituras",
+         {.Situacao = agente::SituacaoPosto::online, .Detalhe = "ignorado", .Versao = "v"}},
+        {"online_leitura_falhou",
+         {.Situacao = agente::SituacaoPosto::online, .Leituras = 3, .UltimoErroLeitura = "sem dedo"}},
+        {"conectando", {.Situacao = agente::SituacaoPosto::conectando, .Detalhe = "abrindo conexão"}},
+        {"desconhecida", {.SituacaoDesconhecida = "situacao_nova"}},
+        {"aguardando", {.Situacao = agente::SituacaoPosto::aguardandoVinculo, .Codigo = "123456"}},
+        {"aguardando_curto", {.Situacao = agente::SituacaoPosto::aguardandoVinculo, .Codigo = "1234"}},
+        {"aguardando_sem_codigo", {.Situacao = agente::SituacaoPosto::aguardandoVinculo}},
+        {"erro", {.Situacao = agente::SituacaoPosto::erro, .Detalhe = "falhou: " + marcacao}},
+        {"servico_parado",
+         {.Situacao = agente::SituacaoPosto::servicoParado, .Detalhe = "serviço fora do ar"}},
     };
     const auto e = estados.find(nome);
-    return e == estados.end() ? agente::Estado{.Situacao = "nome de estado desconhecido: " + nome}
+    return e == estados.end() ? agente::Estado{.SituacaoDesconhecida = "nome de estado desconhecido: " + nome}
                               : e->second;
 }
 
 agente::Estado leituraHa(const std::string& segundos) {
     agente::Estado e{
-        .Situacao = "online",
+        .Situacao = agente::SituacaoPosto::online,
         .Servidor = "wss://servidor.exemplo/biometria/agente",
         .Leituras = 2,
         .UltimaLeitura = std::chrono::system_clock::now() - std::chrono::seconds(std::stoll(segundos)),
@@ -55,7 +58,7 @@ agente::Estado leituraHa(const std::string& segundos) {
 
 struct Roteiro {
     std::mutex mu;
-    agente::Estado estado{.Situacao = "iniciando"};
+    agente::Estado estado{.Situacao = agente::SituacaoPosto::iniciando};
     bool diagnosticoVinculo = false;
     bool diagnosticoFalha = false;
     bool leituraFalha = false;

@@ -79,7 +79,7 @@ TEST(ServidorNode, VinculaCapturaEPerdeOToken) {
     auto fim = a.resultado(5s);
     ASSERT_TRUE(fim);
     EXPECT_EQ(fim->error(), agente::errTokenRecusado());
-    EXPECT_EQ(a.painel().Atual().Situacao, "erro");
+    EXPECT_EQ(a.painel().Atual().Situacao, agente::SituacaoPosto::erro);
 }
 
 TEST(ServidorNode, SegundaInstanciaTomaOPosto) {
@@ -91,7 +91,7 @@ TEST(ServidorNode, SegundaInstanciaTomaOPosto) {
     ASSERT_TRUE(fim);
     EXPECT_EQ(fim->error(), agente::errOutraInstancia());
     EXPECT_FALSE(segundo.resultado(300ms));
-    EXPECT_EQ(segundo.painel().Atual().Situacao, "online");
+    EXPECT_EQ(segundo.painel().Atual().Situacao, agente::SituacaoPosto::online);
 }
 
 TEST(ServidorNode, TokenDesconhecidoECaminhoErrado) {

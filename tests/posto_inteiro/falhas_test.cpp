@@ -44,18 +44,18 @@ TEST_F(PostoOnline, MensagemInvalidaOuGrandeDemaisDerrubaSoASessao) {
         EXPECT_EQ(fechada.at("status").as_int64(), caso.status);
         ASSERT_FALSE(node->esperar("sessao", 20s).empty());
     }
-    EXPECT_EQ(teste::esperarSituacao("online").Situacao, "online");
+    EXPECT_EQ(teste::esperarSituacao(agente::SituacaoPosto::online).Situacao, agente::SituacaoPosto::online);
 }
 
 // 4409 (another station took over the token) stops the station until a reload; the reload connects it
 // again with the same token.
 TEST_F(PostoOnline, OutraInstanciaParaAteARecarga) {
     node->comando("fechar 4409 outra instância assumiu o posto");
-    EXPECT_EQ(teste::esperarSituacao("erro", 10s).Situacao, "erro");
+    EXPECT_EQ(teste::esperarSituacao(agente::SituacaoPosto::erro, 10s).Situacao, agente::SituacaoPosto::erro);
     EXPECT_TRUE(node->esperar("sessao", 4s).empty()) << "o posto voltou sem recarga";
     ASSERT_TRUE(agente::novoClienteLocal().Recarregar().has_value());
     ASSERT_FALSE(node->esperar("sessao", 20s).empty());
-    EXPECT_EQ(teste::esperarSituacao("online").Situacao, "online");
+    EXPECT_EQ(teste::esperarSituacao(agente::SituacaoPosto::online).Situacao, agente::SituacaoPosto::online);
 }
 
 // A server that stops reading the session, and so stops answering pings: the station gives the session
@@ -77,7 +77,8 @@ TEST_F(PostoOnline, TokenRecusadoApagaOTokenEVinculaDeNovo) {
     ASSERT_TRUE(semToken.has_value());
     EXPECT_EQ(semToken->token, "");
     EXPECT_EQ(semToken->url, node->url());
-    EXPECT_EQ(teste::esperarSituacao("aguardando_vinculo").Codigo, codigo.at("codigo").as_string());
+    EXPECT_EQ(teste::esperarSituacao(agente::SituacaoPosto::aguardandoVinculo).Codigo,
+              codigo.at("codigo").as_string());
 
     node->comando("parear " + std::string(codigo.at("codigo").as_string()));
     const auto pareado = node->esperar("pareado", 10s);
@@ -91,7 +92,8 @@ TEST_F(PostoOnline, TokenRecusadoApagaOTokenEVinculaDeNovo) {
 TEST_F(PostoOnline, ServidorReiniciado) {
     const std::string porta = node->url("").substr(node->url("").rfind(':') + 1);
     node.reset();
-    EXPECT_NE(teste::esperarSituacao("online", 1s).Situacao, "servico_parado");
+    EXPECT_NE(teste::esperarSituacao(agente::SituacaoPosto::online, 1s).Situacao,
+              agente::SituacaoPosto::servicoParado);
     node.emplace(std::vector<std::string>{"--token", kToken, "--porta", porta});
     ASSERT_FALSE(node->esperar("sessao", 30s).empty()) << "o posto não voltou ao servidor reiniciado";
     EXPECT_EQ(capturar("reinicio-1"), "reinicio-1");
@@ -111,7 +113,7 @@ TEST_F(PostoOnline, ErroDoDispositivoELeitorRemovido) {
     EXPECT_EQ(erroNaCaptura("erro-1", -2), "erro-1");
     EXPECT_EQ(capturar("depois-do-erro"), "depois-do-erro") << log();
     EXPECT_EQ(erroNaCaptura("removido-1", -5), "removido-1");
-    EXPECT_EQ(teste::esperarSituacao("online").Situacao, "online");
+    EXPECT_EQ(teste::esperarSituacao(agente::SituacaoPosto::online).Situacao, agente::SituacaoPosto::online);
     node->comando("capturar sem-leitor");
     const auto semLeitor = node->esperar("erro_captura", 10s);
     ASSERT_FALSE(semLeitor.empty()) << log();
@@ -134,7 +136,8 @@ TEST_F(PostoOnline, ArquivoDoPostoDanificadoOuApagadoComOServicoRodando) {
         caso.estragar();
         EXPECT_EQ(capturar(std::string("com-arquivo-") + caso.nome), std::string("com-arquivo-") + caso.nome)
             << fimDoLog();
-        EXPECT_EQ(teste::esperarSituacao("online").Situacao, "online");
+        EXPECT_EQ(teste::esperarSituacao(agente::SituacaoPosto::online).Situacao,
+                  agente::SituacaoPosto::online);
         ASSERT_TRUE(agente::salvarConfigPosto(arquivo, node->url(), kToken).has_value());
     }
 }
@@ -146,7 +149,7 @@ TEST_F(PostoOnline, SegundaInstanciaDoServicoSaiComCodigo1) {
     const auto r = segundo.esperar(20s);
     EXPECT_EQ(r.codigo, 1) << r.erros;
     EXPECT_NE(log().find("não foi possível abrir o pipe local: "), std::string::npos) << log();
-    EXPECT_EQ(agente::novoClienteLocal().Estado().Situacao, "online");
+    EXPECT_EQ(agente::novoClienteLocal().Estado().Situacao, agente::SituacaoPosto::online);
     EXPECT_EQ(capturar("segundo-1"), "segundo-1");
 }
 
@@ -175,9 +178,10 @@ TEST_F(PostoVinculando, CodigoExpiradoDuranteOVinculo) {
     EXPECT_NE(segundo.at("codigo"), primeiro.at("codigo"));
     // The server announces the new code as it sends it: the station shows it a moment later.
     const std::string novo(segundo.at("codigo").as_string());
-    const auto estado = teste::esperarEstado(
-        [&](const agente::Estado& e) { return e.Situacao == "aguardando_vinculo" && e.Codigo == novo; });
-    EXPECT_EQ(estado.Situacao, "aguardando_vinculo");
+    const auto estado = teste::esperarEstado([&](const agente::Estado& e) {
+        return e.Situacao == agente::SituacaoPosto::aguardandoVinculo && e.Codigo == novo;
+    });
+    EXPECT_EQ(estado.Situacao, agente::SituacaoPosto::aguardandoVinculo);
     EXPECT_EQ(estado.Codigo, novo);
 }
 

@@ -104,7 +104,7 @@ class PostoOnline : public PostoDeTeste {
         iniciarServico();
         ASSERT_FALSE(node->esperar("sessao", std::chrono::seconds(20)).empty())
             << servico->esperar(std::chrono::seconds(0)).erros;
-        ASSERT_EQ(esperarSituacao("online").Situacao, "online");
+        ASSERT_EQ(esperarSituacao(agente::SituacaoPosto::online).Situacao, agente::SituacaoPosto::online);
     }
 };
 

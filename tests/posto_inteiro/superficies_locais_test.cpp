@@ -26,7 +26,7 @@ std::filesystem::path soquete() {
 
 // The tray's view: the state through the local API.
 bool respondeABandeja() {
-    return agente::novoClienteLocal().Estado().Situacao == "online";
+    return agente::novoClienteLocal().Estado().Situacao == agente::SituacaoPosto::online;
 }
 
 std::size_t contar(const std::string& texto, const std::string& trecho) {
@@ -89,7 +89,7 @@ TEST_F(PostoOnline, TempestadeDeRecargasRecarregaUmaVezPorSegundo) {
     std::this_thread::sleep_for(1500ms);
     EXPECT_LE(contar(log(), " configuração recarregada\n"), static_cast<std::size_t>(segundos.count()) + 2)
         << fimDoLog();
-    EXPECT_EQ(teste::esperarSituacao("online").Situacao, "online");
+    EXPECT_EQ(teste::esperarSituacao(agente::SituacaoPosto::online).Situacao, agente::SituacaoPosto::online);
 }
 
 // Diagnostics asked together (they share one run) are all answered.

@@ -63,14 +63,14 @@ TEST(Conexao, MensagensNosDoisSentidos) {
     });
     auto c = discar(s.url());
     ASSERT_TRUE(c);
-    ASSERT_TRUE(c->escrever(Contexto::fundo(), {.Tipo = "ola", .Token = "tk"}));
+    ASSERT_TRUE(c->escrever(Contexto::fundo(), {.Tipo = hub::TipoMensagem::ola, .Token = "tk"}));
     EXPECT_EQ(recebida.get_future().get(), "{\"tipo\":\"ola\",\"token\":\"tk\"}\n");
     auto m1 = c->ler(Contexto::fundo());
     ASSERT_TRUE(m1);
-    EXPECT_EQ(*m1, (hub::Mensagem{.Tipo = "capturar", .PedidoID = "p1"}));
+    EXPECT_EQ(*m1, (hub::Mensagem{.Tipo = hub::TipoMensagem::capturar, .PedidoID = "p1"}));
     auto m2 = c->ler(Contexto::fundo());
     ASSERT_TRUE(m2);
-    EXPECT_EQ(*m2, (hub::Mensagem{.Tipo = "codigo", .Codigo = "123456"}));
+    EXPECT_EQ(*m2, (hub::Mensagem{.Tipo = hub::TipoMensagem::codigo, .Codigo = "123456"}));
 }
 
 // A message of exactly `tamanho` bytes that is valid JSON.
@@ -153,7 +153,7 @@ TEST(Conexao, FechamentoProprioParaDiagnostico) {
     ASSERT_TRUE(c);
     EXPECT_TRUE(c->fechar(Contexto::fundo(), 1000, "diagnostico"));
     EXPECT_EQ(fechamento.get_future().get(), (Fechamento{1000, "diagnostico"}));
-    EXPECT_FALSE(c->escrever(Contexto::fundo(), {.Tipo = "ola"}));
+    EXPECT_FALSE(c->escrever(Contexto::fundo(), {.Tipo = hub::TipoMensagem::ola}));
 }
 
 TEST(Conexao, PingRespondidoEnquantoHaLeitura) {
@@ -199,12 +199,12 @@ TEST(Conexao, EscritaQueNaoTerminaNoPrazoDerrubaAConexao) {
     t.escrita = 400ms;
     auto c = discar(s.url(), t);
     ASSERT_TRUE(c);
-    const hub::Mensagem grande{.Tipo = "captura", .ImagemPNG = std::string(16 << 20, 'A')};
+    const hub::Mensagem grande{.Tipo = hub::TipoMensagem::captura, .ImagemPNG = std::string(16 << 20, 'A')};
     auto r = c->escrever(Contexto::fundo(), grande);
     ASSERT_FALSE(r);
     ASSERT_NE(tipo(r.error()), nullptr) << r.error().mensagem();
     EXPECT_EQ(*tipo(r.error()), FalhaRede::tempoEsgotado);
-    EXPECT_FALSE(c->escrever(Contexto::fundo(), {.Tipo = "ola"}));
+    EXPECT_FALSE(c->escrever(Contexto::fundo(), {.Tipo = hub::TipoMensagem::ola}));
     fim.set_value();
 }
 
@@ -227,9 +227,9 @@ TEST(Conexao, EscritoresConcorrentesMandamMensagensInteiras) {
         ts.emplace_back([&, l] {
             for (int i = 0; i < porLinha; ++i) {
                 const std::string id = std::to_string(l) + "-" + std::to_string(i);
-                EXPECT_TRUE(c->escrever(
-                    Contexto::fundo(),
-                    {.Tipo = "captura", .PedidoID = id, .ImagemPNG = std::string(3000 + i * 97, 'Q')}));
+                EXPECT_TRUE(c->escrever(Contexto::fundo(), {.Tipo = hub::TipoMensagem::captura,
+                                                            .PedidoID = id,
+                                                            .ImagemPNG = std::string(3000 + i * 97, 'Q')}));
             }
         });
     }

@@ -59,7 +59,7 @@ nucleo::Status clienteLocal::obter(const nucleo::Contexto& ctx, std::string_view
 agente::Estado clienteLocal::Estado() const {
     agente::Estado e;
     if (auto r = obter(nucleo::Contexto::fundo(), "GET", "/estado", 5s, para(e, lerEstadoJSON)); !r)
-        return agente::Estado{.Situacao = "servico_parado", .Detalhe = r.error().mensagem()};
+        return agente::Estado{.Situacao = SituacaoPosto::servicoParado, .Detalhe = r.error().mensagem()};
     return e;
 }
 

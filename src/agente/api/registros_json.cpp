@@ -59,6 +59,15 @@ Campo inteiroOpcional(std::optional<std::int64_t>& destino) {
     };
 }
 
+Campo situacao(Estado& destino) {
+    return [&destino](const json::value& v) -> nucleo::Status {
+        std::string palavra;
+        if (auto r = texto(palavra)(v); !r) return r;
+        lerSituacao(destino, palavra);
+        return {};
+    };
+}
+
 Campo instante(std::optional<nucleo::Instante>& destino) {
     return [&destino](const json::value& v) -> nucleo::Status {
         const auto t = v.is_string() ? nucleo::lerRFC3339(v.as_string()) : std::nullopt;
@@ -99,7 +108,7 @@ nucleo::Resultado<Estado> lerEstadoJSON(std::string_view conteudo) {
     const auto v = analisar(conteudo);
     if (!v) return nucleo::falha(v.error());
     Estado e;
-    if (auto s = preencher(*v, {{"situacao", texto(e.Situacao)},
+    if (auto s = preencher(*v, {{"situacao", situacao(e)},
                                 {"detalhe", texto(e.Detalhe)},
                                 {"codigo", texto(e.Codigo)},
                                 {"servidor", texto(e.Servidor)},

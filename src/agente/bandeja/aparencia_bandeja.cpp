@@ -25,16 +25,23 @@ std::string encurtar(std::string_view texto) {
 }
 
 Aparencia aparencia(const Estado& e) {
-    const std::string& s = e.Situacao;
-    if (s == "online" && e.UltimoErroLeitura.empty()) return {"verde", "Online: pronto para ler digitais"};
-    if (s == "online")
-        return {"amarelo", encurtar("Online, mas a última leitura falhou: " + e.UltimoErroLeitura)};
-    if (s == "iniciando") return {"amarelo", "Iniciando..."};
-    if (s == "conectando") return {"amarelo", encurtar("Conectando ao Tavrino: " + e.Detalhe)};
-    if (s == "aguardando_vinculo")
-        return {"amarelo", "Aguardando vínculo: código " + codigoAgrupado(e.Codigo)};
-    if (s == "servico_parado")
-        return {"vermelho", "O serviço do conector está parado: clique aqui > Diagnóstico"};
+    switch (e.Situacao) {
+        case SituacaoPosto::online:
+            if (e.UltimoErroLeitura.empty()) return {"verde", "Online: pronto para ler digitais"};
+            return {"amarelo", encurtar("Online, mas a última leitura falhou: " + e.UltimoErroLeitura)};
+        case SituacaoPosto::iniciando:
+            return {"amarelo", "Iniciando..."};
+        case SituacaoPosto::conectando:
+            return {"amarelo", encurtar("Conectando ao Tavrino: " + e.Detalhe)};
+        case SituacaoPosto::aguardandoVinculo:
+            return {"amarelo", "Aguardando vínculo: código " + codigoAgrupado(e.Codigo)};
+        case SituacaoPosto::servicoParado:
+            return {"vermelho", "O serviço do conector está parado: clique aqui > Diagnóstico"};
+        case SituacaoPosto::semConfiguracao:
+        case SituacaoPosto::erro:
+        case SituacaoPosto::desconhecida:
+            break;
+    }
     return {"vermelho", encurtar("Parado: " + e.Detalhe)};
 }
 

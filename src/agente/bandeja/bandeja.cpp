@@ -41,7 +41,7 @@ Bandeja::~Bandeja() {
 }
 
 void Bandeja::pronta() {
-    aplicar(Estado{.Situacao = "iniciando"});
+    aplicar(Estado{.Situacao = SituacaoPosto::iniciando});
     icone_.adicionarItem(tituloJanela, false, nullptr);
     status_ = icone_.adicionarItem("Iniciando...", false, nullptr);
     icone_.adicionarSeparador();
@@ -58,7 +58,7 @@ void Bandeja::pronta() {
 void Bandeja::atualizar() {
     const Estado estado = servico_.estado();
     aplicar(estado);
-    if (estado.Situacao == "aguardando_vinculo" && !painelAbertoPeloVinculo_) {
+    if (estado.Situacao == SituacaoPosto::aguardandoVinculo && !painelAbertoPeloVinculo_) {
         painelAbertoPeloVinculo_ = true;
         abrirPainel();
     }

@@ -55,21 +55,29 @@ Verificacao verificarConfiguracao(const std::string& url, const std::string& tok
 
 Verificacao verificarVinculo(const Estado& estado) {
     const char* nome = "Vínculo com o Tavrino";
-    const std::string& s = estado.Situacao;
-    if (s == "online") return passou(nome, "computador vinculado");
-    if (s == "aguardando_vinculo") {
-        const std::string& c = estado.Codigo;
-        const std::string codigo = c.size() == 6 ? c.substr(0, 3) + " " + c.substr(3) : c;
-        // Waiting for the code to be typed is the normal way in, not a fault: a warning that still says
-        // what to do.
-        return {nome, true, true, "aguardando vínculo, código " + codigo,
-                "no Tavrino, abra Postos de biometria e digite este código em Vincular computador"};
+    switch (estado.Situacao) {
+        case SituacaoPosto::online:
+            return passou(nome, "computador vinculado");
+        case SituacaoPosto::aguardandoVinculo: {
+            const std::string& c = estado.Codigo;
+            const std::string codigo = c.size() == 6 ? c.substr(0, 3) + " " + c.substr(3) : c;
+            // Waiting for the code to be typed is the normal way in, not a fault: a warning that still
+            // says what to do.
+            return {nome, true, true, "aguardando vínculo, código " + codigo,
+                    "no Tavrino, abra Postos de biometria e digite este código em Vincular computador"};
+        }
+        case SituacaoPosto::erro:
+        case SituacaoPosto::semConfiguracao:
+            return falhou(
+                nome, estado.Detalhe,
+                "se este computador deixou de ser usado, desative o posto em Postos de biometria; senão, "
+                "reinstale o conector");
+        case SituacaoPosto::iniciando:
+        case SituacaoPosto::conectando:
+        case SituacaoPosto::servicoParado:
+        case SituacaoPosto::desconhecida:
+            break;
     }
-    if (s == "erro" || s == "sem_configuracao")
-        return falhou(
-            nome, estado.Detalhe,
-            "se este computador deixou de ser usado, desative o posto em Postos de biometria; senão, "
-            "reinstale o conector");
     return passouComAviso(nome, "ainda conectando ao Tavrino");
 }
 

@@ -3,15 +3,40 @@
 #include "agente/produto.hpp"
 #include "hub/url.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/palavras.hpp"
 
 namespace agente {
+namespace {
+
+// Each known situation's word in /estado.
+constexpr nucleo::Palavra<SituacaoPosto> palavrasDasSituacoes[] = {
+    {SituacaoPosto::iniciando, "iniciando"},
+    {SituacaoPosto::semConfiguracao, "sem_configuracao"},
+    {SituacaoPosto::aguardandoVinculo, "aguardando_vinculo"},
+    {SituacaoPosto::conectando, "conectando"},
+    {SituacaoPosto::online, "online"},
+    {SituacaoPosto::erro, "erro"},
+    {SituacaoPosto::servicoParado, "servico_parado"},
+};
+
+}  // namespace
+
+std::string_view palavraDaSituacao(const Estado& e) {
+    return nucleo::palavraDe(palavrasDasSituacoes, e.Situacao).value_or(e.SituacaoDesconhecida);
+}
+
+void lerSituacao(Estado& e, std::string_view palavra) {
+    const auto situacao = nucleo::valorDe(palavrasDasSituacoes, palavra);
+    e.Situacao = situacao.value_or(SituacaoPosto::desconhecida);
+    e.SituacaoDesconhecida = situacao ? std::string_view() : palavra;
+}
 
 std::string jsonEstado(const Estado& e) {
     nucleo::EscritorJSON j;
     const auto opcional = [&](const char* chave, const std::string& valor) {
         if (!valor.empty()) j.chave(chave).texto(valor);
     };
-    j.abrirObjeto().chave("situacao").texto(e.Situacao);
+    j.abrirObjeto().chave("situacao").texto(palavraDaSituacao(e));
     opcional("detalhe", e.Detalhe);
     opcional("codigo", e.Codigo);
     opcional("servidor", e.Servidor);
@@ -29,12 +54,12 @@ std::string jsonEstado(const Estado& e) {
 }
 
 Painel::Painel(Relogio relogio) : agora_(std::move(relogio)) {
-    e_.Situacao = "iniciando";
+    e_.Situacao = SituacaoPosto::iniciando;
     e_.Desde = agora_();
     e_.Versao = versao;
 }
 
-void Painel::mudar(std::string_view situacao, std::string_view detalhe) {
+void Painel::mudar(SituacaoPosto situacao, std::string_view detalhe) {
     std::lock_guard<std::mutex> g(mu_);
     if (situacao != e_.Situacao) e_.Desde = agora_();
     e_.Situacao = situacao;
@@ -43,28 +68,28 @@ void Painel::mudar(std::string_view situacao, std::string_view detalhe) {
 }
 
 void Painel::SemConfiguracao() {
-    mudar("sem_configuracao",
+    mudar(SituacaoPosto::semConfiguracao,
           "instalação sem endereço do servidor: baixe o conector de novo no site do Tavrino Didora");
 }
 
 void Painel::AguardandoVinculo(std::string_view codigo) {
-    mudar("aguardando_vinculo", "");
+    mudar(SituacaoPosto::aguardandoVinculo, "");
     std::lock_guard<std::mutex> g(mu_);
     e_.Codigo = codigo;
 }
 
 void Painel::Conectado(std::string_view servidor) {
-    mudar("online", "");
+    mudar(SituacaoPosto::online, "");
     std::lock_guard<std::mutex> g(mu_);
     e_.Servidor = hub::urlSemCredenciais(servidor);
 }
 
 void Painel::Reconectando(std::string_view detalhe) {
-    mudar("conectando", detalhe);
+    mudar(SituacaoPosto::conectando, detalhe);
 }
 
 void Painel::Parado(const nucleo::Erro& erro) {
-    mudar("erro", erro.mensagem());
+    mudar(SituacaoPosto::erro, erro.mensagem());
 }
 
 void Painel::LeituraFeita() {

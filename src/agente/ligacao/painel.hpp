@@ -14,9 +14,26 @@
 
 namespace agente {
 
+// What the station is doing. Each situation is written as its own word in /estado's "situacao"
+// ("online", "aguardando_vinculo", ...). `servicoParado` is the local API's client's own, for a service
+// that does not answer; `desconhecida` is a word this version does not know (from a service of another
+// version).
+enum class SituacaoPosto {
+    desconhecida,
+    iniciando,
+    semConfiguracao,
+    aguardandoVinculo,
+    conectando,
+    online,
+    erro,
+    servicoParado,
+};
+
 // The status record; field order is the JSON order. An absent instant is the zero date-time.
 struct Estado {
-    std::string Situacao{};
+    SituacaoPosto Situacao = SituacaoPosto::desconhecida;
+    // The word of a `desconhecida` situation as it was read (empty when absent), written back as it is.
+    std::string SituacaoDesconhecida{};
     std::string Detalhe{};
     std::string Codigo{};
     std::string Servidor{};
@@ -32,6 +49,11 @@ struct Estado {
     std::string Classificacao{};              // the grade's word: "boa", "regular" or "ruim"
 };
 
+// The word of the state's situation in /estado, and the situation its word names: a word this version
+// does not know is kept as it was read, so that it is written back unchanged.
+std::string_view palavraDaSituacao(const Estado& e);
+void lerSituacao(Estado& e, std::string_view palavra);
+
 // {"situacao":...,"versao":...}: "detalhe", "codigo", "servidor", "leitor", "qualidade", "minucias",
 // "classificacao" and "ultimo_erro_leitura" only when set.
 std::string jsonEstado(const Estado& e);
@@ -43,9 +65,6 @@ class Painel {
     // A new panel: "iniciando" since now, with the program's version.
     explicit Painel(Relogio relogio = [] { return std::chrono::system_clock::now(); });
 
-    // A new situation and detail; the pairing code goes away, and "since" moves only when the situation
-    // itself changes.
-    void mudar(std::string_view situacao, std::string_view detalhe);
     void SemConfiguracao();
     void AguardandoVinculo(std::string_view codigo);
     // Online with this server; its address is kept without user and password.
@@ -65,6 +84,10 @@ class Painel {
     Estado Atual() const;
 
   private:
+    // A new situation and detail; the pairing code goes away, and "since" moves only when the situation
+    // itself changes.
+    void mudar(SituacaoPosto situacao, std::string_view detalhe);
+
     Relogio agora_;
     mutable std::mutex mu_;
     Estado e_;

@@ -22,7 +22,7 @@ std::string vincular(const nucleo::Contexto& ctx, const std::string& url, Painel
             continue;
         }
         const std::string explicacao = explicarErroConexao(token.error(), url);
-        painel.mudar("conectando", explicacao);
+        painel.Reconectando(explicacao);
         nucleo::logar("sem conexão para vincular: %s; nova tentativa em %s", explicacao,
                       nucleo::textoDuracao(espera));
         ctx.esperar(espera);
@@ -38,17 +38,18 @@ nucleo::Resultado<std::string> pedirVinculo(const nucleo::Contexto& ctx, const s
     if (!discada) return nucleo::falha(discada.error());
     const std::shared_ptr<rede::Conexao> conexao = *discada;
     const ConexaoViva viva(conexao, tentativa, std::move(cancelar));
-    if (auto s = conexao->escrever(
-            tentativa, {.Tipo = "parear", .NomePC = plataforma::nomeDoComputador(), .IPLocal = ipLocal(url)});
+    if (auto s = conexao->escrever(tentativa, {.Tipo = hub::TipoMensagem::parear,
+                                               .NomePC = plataforma::nomeDoComputador(),
+                                               .IPLocal = ipLocal(url)});
         !s)
         return nucleo::falha(s.error());
     for (;;) {
         auto m = conexao->ler(tentativa);
         if (!m) return nucleo::falha(m.error());
-        if (m->Tipo == "codigo") {
+        if (m->Tipo == hub::TipoMensagem::codigo) {
             painel.AguardandoVinculo(m->Codigo);
             nucleo::logar("aguardando vínculo em Postos de biometria");
-        } else if (m->Tipo == "pareado") {
+        } else if (m->Tipo == hub::TipoMensagem::pareado) {
             if (m->Token.empty()) return nucleo::falha(nucleo::Erro("servidor mandou vínculo sem token"));
             return m->Token;
         }

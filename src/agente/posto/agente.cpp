@@ -61,10 +61,11 @@ void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, const nucle
     if (!captura) {
         nucleo::logar("pedido %s: leitura falhou: %v", id, captura.error());
         comum->painel->LeituraFalhou(captura.error());
-        (void)conexao->escrever(sessao, {.Tipo = "erro", .PedidoID = id, .Codigo = "falha_captura"});
+        (void)conexao->escrever(
+            sessao, {.Tipo = hub::TipoMensagem::erro, .PedidoID = id, .Codigo = hub::codigoFalhaCaptura});
         return;
     }
-    auto enviada = conexao->escrever(sessao, {.Tipo = "captura",
+    auto enviada = conexao->escrever(sessao, {.Tipo = hub::TipoMensagem::captura,
                                               .PedidoID = id,
                                               .ImagemPNG = nucleo::codificarBase64(captura->PNG),
                                               .DPI = captura->DPI});
@@ -108,7 +109,7 @@ nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {
         }
         if (nucleo::Contexto::Relogio::now() - inicio > esperas_.esperaMax) espera = esperas_.esperaMin;
         const std::string explicacao = explicarErroConexao(falhou, url_);
-        painel.mudar("conectando", explicacao);
+        painel.Reconectando(explicacao);
         nucleo::logar("sem conexão: %s; nova tentativa em %s", explicacao, nucleo::textoDuracao(espera));
         if (!ctx.esperar(espera)) return {};
         espera = std::min(espera * 2, esperas_.esperaMax);
@@ -120,7 +121,7 @@ nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx) {
     if (!discada) return discada.error();
     const std::shared_ptr<rede::Conexao> conexao = *discada;
     auto [sessao, cancelar] = nucleo::Contexto::comCancelamento(ctx);
-    if (auto ola = conexao->escrever(ctx, {.Tipo = "ola", .Token = token_}); !ola) {
+    if (auto ola = conexao->escrever(ctx, {.Tipo = hub::TipoMensagem::ola, .Token = token_}); !ola) {
         conexao->derrubar();
         return ola.error();
     }
@@ -131,7 +132,8 @@ nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx) {
     for (;;) {
         auto m = conexao->ler(sessao);
         if (!m) return m.error();
-        if (m->Tipo == "capturar" && !m->PedidoID.empty()) receberPedido(ctx, sessao, conexao, m->PedidoID);
+        if (m->Tipo == hub::TipoMensagem::capturar && !m->PedidoID.empty())
+            receberPedido(ctx, sessao, conexao, m->PedidoID);
     }
 }
 
@@ -147,8 +149,9 @@ void Agente::receberPedido(const nucleo::Contexto& ctx, const nucleo::Contexto& 
     }
     nucleo::logar("pedido %s: recebido, aguardando o dedo", novo);
     if (!anterior.empty()) {
-        (void)conexao->escrever(
-            sessao, {.Tipo = "erro", .PedidoID = anterior, .Codigo = "substituido_por_novo_pedido"});
+        (void)conexao->escrever(sessao, {.Tipo = hub::TipoMensagem::erro,
+                                         .PedidoID = anterior,
+                                         .Codigo = hub::codigoSubstituidoPorNovoPedido});
         nucleo::logar("pedido %s: substituído pelo pedido %s", anterior, novo);
     }
     if (jaCapturando) return;

@@ -51,7 +51,7 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
                   {.esperaMin = opcoes.esperaMin,
                    .esperaMax = opcoes.esperaMax,
                    .prazoCaptura = opcoes.prazos.captura});
-    painel->mudar("conectando", "abrindo conexão");
+    painel->Reconectando("abrindo conexão");
     const nucleo::Status rodou = agente.rodar(ctx);
     if (rodou) return true;
     if (rodou.error() == errOutraInstancia()) {

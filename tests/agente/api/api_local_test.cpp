@@ -151,9 +151,10 @@ TEST_F(ApiLocalTeste, PacoteQueNaoSaiEhErro500ComOMotivo) {
 
 TEST_F(ApiLocalTeste, ServicoParadoViraSituacaoServicoParado) {
     const Estado e = novoClienteLocal().Estado();
-    EXPECT_EQ(e.Situacao, "servico_parado");
+    EXPECT_EQ(e.Situacao, SituacaoPosto::servicoParado);
     EXPECT_FALSE(e.Detalhe.empty());
-    EXPECT_EQ(jsonEstado(e), jsonEstado(Estado{.Situacao = "servico_parado", .Detalhe = e.Detalhe}));
+    EXPECT_EQ(jsonEstado(e),
+              jsonEstado(Estado{.Situacao = SituacaoPosto::servicoParado, .Detalhe = e.Detalhe}));
     EXPECT_FALSE(novoClienteLocal().Diagnostico().has_value());
 }
 
@@ -187,7 +188,7 @@ TEST_F(ApiLocalTeste, CorpoQueNaoEhOJSONEsperadoFalha) {
     for (const char* c : {"não é JSON", "[1]", R"({"situacao": 3})", R"({"desde": "ontem"})"}) {
         corpo = c;
         const Estado e = novoClienteLocal().Estado();
-        EXPECT_EQ(e.Situacao, "servico_parado") << c;
+        EXPECT_EQ(e.Situacao, SituacaoPosto::servicoParado) << c;
         EXPECT_FALSE(e.Detalhe.empty()) << c;
     }
     corpo = R"({"Nome": "x", "OK": "sim"})";
@@ -206,7 +207,7 @@ TEST_F(ApiLocalTeste, DiagnosticoDemoradoNaoSeguraOEstado) {
     ASSERT_TRUE(servidor);
     auto diagnostico = std::async(std::launch::async, [] { return novoClienteLocal().Diagnostico(); });
     entrou.get_future().wait();
-    EXPECT_EQ(novoClienteLocal().Estado().Situacao, "online");
+    EXPECT_EQ(novoClienteLocal().Estado().Situacao, SituacaoPosto::online);
     liberar.set_value();
     EXPECT_TRUE(diagnostico.get().has_value());
 }
@@ -229,7 +230,7 @@ TEST(DiagnosticoDoServico, TerminaComAConexaoAoServidorDoArquivoOuAoPadrao) {
         checagens.wbf = [] { return passou("wbf", ""); };
         checagens.imagemPura = [] { return passou("imagem", ""); };
         checagens.conexao = [](const std::string& url) { return passou("conexão", url); };
-        const Estado estado{.Situacao = "online"};
+        const Estado estado{.Situacao = SituacaoPosto::online};
         const auto lista = diagnosticoDoServico(estado, checagens);
         ASSERT_EQ(lista.size(), 5u);
         EXPECT_EQ(lista[0].Nome, "leitor");
@@ -241,7 +242,8 @@ TEST(DiagnosticoDoServico, TerminaComAConexaoAoServidorDoArquivoOuAoPadrao) {
 }
 
 TEST(RegistrosJSON, EstadoComLeitorEQualidadeIdaEVolta) {
-    Estado e{.Situacao = "online", .Servidor = "wss://s/agente", .Leituras = 2, .Versao = "1.1.0"};
+    Estado e{
+        .Situacao = SituacaoPosto::online, .Servidor = "wss://s/agente", .Leituras = 2, .Versao = "1.1.0"};
     e.UltimaLeitura = nucleo::Instante(std::chrono::seconds(1'700'000'000));
     e.Leitor = "Futronic FS88";
     e.Qualidade = 91;
@@ -260,6 +262,52 @@ TEST(RegistrosJSON, EstadoComLeitorEQualidadeIdaEVolta) {
               "resposta do serviço do conector em formato inesperado: número inteiro esperado");
 }
 
+TEST(RegistrosJSON, CadaSituacaoPelaSuaPalavra) {
+    const std::pair<SituacaoPosto, std::string> situacoes[] = {
+        {SituacaoPosto::iniciando, "iniciando"},
+        {SituacaoPosto::semConfiguracao, "sem_configuracao"},
+        {SituacaoPosto::aguardandoVinculo, "aguardando_vinculo"},
+        {SituacaoPosto::conectando, "conectando"},
+        {SituacaoPosto::online, "online"},
+        {SituacaoPosto::erro, "erro"},
+        {SituacaoPosto::servicoParado, "servico_parado"},
+    };
+    for (const auto& [situacao, palavra] : situacoes) {
+        const std::string json = jsonEstado(Estado{.Situacao = situacao, .Versao = "v"});
+        EXPECT_EQ(json, R"({"situacao":")" + palavra +
+                            R"(","desde":"0001-01-01T00:00:00Z","leituras":0,"ultima_leitura":)"
+                            R"("0001-01-01T00:00:00Z","versao":"v"})");
+        const auto lido = lerEstadoJSON(json);
+        ASSERT_TRUE(lido.has_value()) << palavra << ": " << lido.error().mensagem();
+        EXPECT_EQ(lido->Situacao, situacao) << palavra;
+        EXPECT_EQ(lido->SituacaoDesconhecida, "") << palavra;
+    }
+}
+
+// A word this version does not know (a service of another version) is read as it came and written back
+// unchanged, so the browser panel still shows it.
+TEST(RegistrosJSON, SituacaoDesconhecidaLidaComoVeioEEscritaDeVolta) {
+    for (const std::string palavra : {"situacao_nova", "Online", "online ", ""}) {
+        const std::string json = R"({"situacao":")" + palavra + R"(","versao":"v"})";
+        const auto lido = lerEstadoJSON(json);
+        ASSERT_TRUE(lido.has_value()) << palavra << ": " << lido.error().mensagem();
+        EXPECT_EQ(lido->Situacao, SituacaoPosto::desconhecida) << palavra;
+        EXPECT_EQ(lido->SituacaoDesconhecida, palavra);
+        EXPECT_EQ(jsonEstado(*lido), jsonEstado(Estado{.SituacaoDesconhecida = palavra, .Versao = "v"}));
+        EXPECT_TRUE(jsonEstado(*lido).starts_with(R"({"situacao":")" + palavra + R"(",)"))
+            << jsonEstado(*lido);
+    }
+    const auto semSituacao = lerEstadoJSON(R"({"versao":"v"})");
+    ASSERT_TRUE(semSituacao.has_value());
+    EXPECT_EQ(semSituacao->Situacao, SituacaoPosto::desconhecida);
+    EXPECT_TRUE(jsonEstado(*semSituacao).starts_with(R"({"situacao":"",)"));
+    Estado e;
+    lerSituacao(e, "situacao_nova");
+    lerSituacao(e, "online");
+    EXPECT_EQ(e.Situacao, SituacaoPosto::online);
+    EXPECT_EQ(e.SituacaoDesconhecida, "") << "uma palavra conhecida não guarda a anterior";
+}
+
 TEST(RegistrosJSON, VerificacaoEscapadaEIdaEVolta) {
     const Verificacao v = falhou("a<b>", "c&d", "\"e\"");
     EXPECT_EQ(jsonVerificacao(v),
@@ -270,5 +318,5 @@ TEST(RegistrosJSON, VerificacaoEscapadaEIdaEVolta) {
     EXPECT_EQ(jsonVerificacoes(*lida), jsonVerificacoes({v, passouComAviso("x", "y")}));
     const auto semChaves = lerEstadoJSON(R"({"SITUACAO": "online", "outra": 1, "detalhe": null})");
     ASSERT_TRUE(semChaves.has_value());
-    EXPECT_EQ(jsonEstado(*semChaves), jsonEstado(Estado{.Situacao = "online"}));
+    EXPECT_EQ(jsonEstado(*semChaves), jsonEstado(Estado{.Situacao = SituacaoPosto::online}));
 }

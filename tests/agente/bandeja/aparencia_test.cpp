@@ -7,6 +7,7 @@
 namespace {
 
 using agente::Estado;
+using agente::SituacaoPosto;
 
 std::string repetir(std::string_view pedaco, size_t vezes) {
     std::string r;
@@ -53,45 +54,51 @@ TEST(Aparencia, CorETextoPorSituacao) {
         std::string texto;
     };
     const Caso casos[] = {
-        {{.Situacao = "online"}, "verde", "Online: pronto para ler digitais"},
-        {{.Situacao = "online", .Detalhe = "ignorado"}, "verde", "Online: pronto para ler digitais"},
-        {{.Situacao = "online", .UltimoErroLeitura = "sem dedo"},
+        {{.Situacao = SituacaoPosto::online}, "verde", "Online: pronto para ler digitais"},
+        {{.Situacao = SituacaoPosto::online, .Detalhe = "ignorado"},
+         "verde",
+         "Online: pronto para ler digitais"},
+        {{.Situacao = SituacaoPosto::online, .UltimoErroLeitura = "sem dedo"},
          "amarelo",
          "Online, mas a última leitura falhou: sem dedo"},
-        {{.Situacao = "online", .UltimoErroLeitura = longo},
+        {{.Situacao = SituacaoPosto::online, .UltimoErroLeitura = longo},
          "amarelo",
          agente::encurtar("Online, mas a última leitura falhou: " + longo)},
-        {{.Situacao = "iniciando"}, "amarelo", "Iniciando..."},
-        {{.Situacao = "conectando", .Detalhe = "abrindo conexão"},
+        {{.Situacao = SituacaoPosto::iniciando}, "amarelo", "Iniciando..."},
+        {{.Situacao = SituacaoPosto::conectando, .Detalhe = "abrindo conexão"},
          "amarelo",
          "Conectando ao Tavrino: abrindo conexão"},
-        {{.Situacao = "conectando", .Detalhe = longo},
+        {{.Situacao = SituacaoPosto::conectando, .Detalhe = longo},
          "amarelo",
          agente::encurtar("Conectando ao Tavrino: " + longo)},
-        {{.Situacao = "aguardando_vinculo", .Codigo = "123456"},
+        {{.Situacao = SituacaoPosto::aguardandoVinculo, .Codigo = "123456"},
          "amarelo",
          "Aguardando vínculo: código 123 456"},
-        {{.Situacao = "aguardando_vinculo", .Codigo = "12345"},
+        {{.Situacao = SituacaoPosto::aguardandoVinculo, .Codigo = "12345"},
          "amarelo",
          "Aguardando vínculo: código 12345"},
-        {{.Situacao = "aguardando_vinculo", .Codigo = "1234567"},
+        {{.Situacao = SituacaoPosto::aguardandoVinculo, .Codigo = "1234567"},
          "amarelo",
          "Aguardando vínculo: código 1234567"},
-        {{.Situacao = "aguardando_vinculo"}, "amarelo", "Aguardando vínculo: código "},
+        {{.Situacao = SituacaoPosto::aguardandoVinculo}, "amarelo", "Aguardando vínculo: código "},
         // The code is never shortened.
-        {{.Situacao = "aguardando_vinculo", .Codigo = longo},
+        {{.Situacao = SituacaoPosto::aguardandoVinculo, .Codigo = longo},
          "amarelo",
          "Aguardando vínculo: código " + longo},
-        {{.Situacao = "servico_parado", .Detalhe = "pipe ausente"},
+        {{.Situacao = SituacaoPosto::servicoParado, .Detalhe = "pipe ausente"},
          "vermelho",
          "O serviço do conector está parado: clique aqui > Diagnóstico"},
-        {{.Situacao = "sem_configuracao", .Detalhe = "sem endereço"}, "vermelho", "Parado: sem endereço"},
-        {{.Situacao = "erro", .Detalhe = longo}, "vermelho", agente::encurtar("Parado: " + longo)},
-        {{.Situacao = "desconhecida", .Detalhe = "d"}, "vermelho", "Parado: d"},
-        {{.Situacao = "Online"}, "vermelho", "Parado: "},
+        {{.Situacao = SituacaoPosto::semConfiguracao, .Detalhe = "sem endereço"},
+         "vermelho",
+         "Parado: sem endereço"},
+        {{.Situacao = SituacaoPosto::erro, .Detalhe = longo},
+         "vermelho",
+         agente::encurtar("Parado: " + longo)},
+        {{.SituacaoDesconhecida = "desconhecida", .Detalhe = "d"}, "vermelho", "Parado: d"},
+        {{.SituacaoDesconhecida = "Online"}, "vermelho", "Parado: "},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.estado.Situacao + " / " + c.estado.Codigo);
+        SCOPED_TRACE(std::string(agente::palavraDaSituacao(c.estado)) + " / " + c.estado.Codigo);
         const auto a = agente::aparencia(c.estado);
         EXPECT_EQ(a.cor, c.cor);
         EXPECT_EQ(a.texto, c.texto);

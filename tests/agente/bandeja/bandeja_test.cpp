@@ -13,13 +13,14 @@
 namespace {
 
 using agente::Estado;
+using agente::SituacaoPosto;
 using agente::Verificacao;
 
 // A service whose states come from a list (the last one repeats), and the tray's actions recorded.
 struct Cenario {
     teste::IconeFalso icone;
     std::mutex mu;
-    std::vector<Estado> estados{Estado{.Situacao = "online"}};
+    std::vector<Estado> estados{Estado{.Situacao = SituacaoPosto::online}};
     size_t consultas = 0;
     nucleo::Resultado<std::vector<Verificacao>> doServico = std::vector<Verificacao>{};
     int paineisIniciados = 0;
@@ -86,11 +87,11 @@ std::string icone(const std::string& cor) {
 TEST(Bandeja, AplicarTrocaOIconeSoQuandoACorMuda) {
     Cenario c;
     agente::Bandeja b(c.icone, c.servico(), c.acoes());
-    b.aplicar({.Situacao = "conectando", .Detalhe = "um"});
-    b.aplicar({.Situacao = "conectando", .Detalhe = "dois"});
-    b.aplicar({.Situacao = "online"});
-    b.aplicar({.Situacao = "online", .UltimoErroLeitura = "sem dedo"});
-    b.aplicar({.Situacao = "online"});
+    b.aplicar({.Situacao = SituacaoPosto::conectando, .Detalhe = "um"});
+    b.aplicar({.Situacao = SituacaoPosto::conectando, .Detalhe = "dois"});
+    b.aplicar({.Situacao = SituacaoPosto::online});
+    b.aplicar({.Situacao = SituacaoPosto::online, .UltimoErroLeitura = "sem dedo"});
+    b.aplicar({.Situacao = SituacaoPosto::online});
     EXPECT_EQ(c.icone.icones,
               (std::vector<std::string>{icone("amarelo"), icone("verde"), icone("amarelo"), icone("verde")}));
     EXPECT_EQ(c.icone.dicas, (std::vector<std::string>{
@@ -105,7 +106,8 @@ TEST(Bandeja, AplicarTrocaOIconeSoQuandoACorMuda) {
 TEST(Bandeja, PedeAtencaoSoNoVermelhoEQuandoACorMuda) {
     Cenario c;
     agente::Bandeja b(c.icone, c.servico(), c.acoes());
-    for (const char* situacao : {"online", "servico_parado", "erro", "aguardando_vinculo", "online"})
+    for (const auto situacao : {SituacaoPosto::online, SituacaoPosto::servicoParado, SituacaoPosto::erro,
+                                SituacaoPosto::aguardandoVinculo, SituacaoPosto::online})
         b.aplicar({.Situacao = situacao});
     EXPECT_EQ(c.icone.atencoes, (std::vector<bool>{false, true, false, false}));
 }
@@ -145,7 +147,7 @@ TEST(Bandeja, DicaComOPrefixoSegueARegraDos127Caracteres) {
         Cenario c;
         agente::Bandeja b(c.icone, c.servico(), c.acoes());
         const std::string detalhe(caso.detalhe, 'd');
-        b.aplicar({.Situacao = "erro", .Detalhe = detalhe});
+        b.aplicar({.Situacao = SituacaoPosto::erro, .Detalhe = detalhe});
         const std::string completa = prefixo + detalhe;
         EXPECT_EQ(c.icone.dicas.at(0),
                   caso.inteira ? completa : completa.substr(0, completa.size() - 2) + "…");
@@ -154,7 +156,7 @@ TEST(Bandeja, DicaComOPrefixoSegueARegraDos127Caracteres) {
 
 TEST(Bandeja, ProntaMontaOMenuEAcompanhaOServico) {
     Cenario c;
-    c.estados = {Estado{.Situacao = "online", .UltimoErroLeitura = "sem dedo"}};
+    c.estados = {Estado{.Situacao = SituacaoPosto::online, .UltimoErroLeitura = "sem dedo"}};
     {
         agente::Bandeja b(c.icone, c.servico(), c.acoes());
         b.pronta();
@@ -201,11 +203,11 @@ TEST(Bandeja, ItensDoMenuEhCliqueNoIcone) {
 TEST(Bandeja, PainelAbreSozinhoUmaVezQuandoOVinculoEhPedido) {
     Cenario c;
     c.estados = {
-        {.Situacao = "conectando", .Detalhe = "x"},
-        {.Situacao = "aguardando_vinculo", .Codigo = "123456"},
-        {.Situacao = "aguardando_vinculo", .Codigo = "654321"},
-        {.Situacao = "online"},
-        {.Situacao = "aguardando_vinculo", .Codigo = "111222"},
+        {.Situacao = SituacaoPosto::conectando, .Detalhe = "x"},
+        {.Situacao = SituacaoPosto::aguardandoVinculo, .Codigo = "123456"},
+        {.Situacao = SituacaoPosto::aguardandoVinculo, .Codigo = "654321"},
+        {.Situacao = SituacaoPosto::online},
+        {.Situacao = SituacaoPosto::aguardandoVinculo, .Codigo = "111222"},
     };
     agente::Bandeja b(c.icone, c.servico(), c.acoes());
     b.atualizar();
@@ -285,7 +287,7 @@ TEST(Bandeja, DiagnosticoDoServicoOuDosLeitoresLocais) {
 
 TEST(Bandeja, PainelRecebeOsProvedoresDaBandeja) {
     Cenario c;
-    c.estados = {{.Situacao = "online", .Codigo = "c"}};
+    c.estados = {{.Situacao = SituacaoPosto::online, .Codigo = "c"}};
     c.doServico = nucleo::falha(nucleo::Erro("sem resposta"));
     std::optional<agente::InterfaceWeb> recebido;
     auto acoes = c.acoes();

@@ -29,7 +29,7 @@ struct PainelDeTeste {
         host,
         [this] {
             ++chamadas;
-            return agente::Estado{.Situacao = "online", .Leituras = 2, .Versao = "v"};
+            return agente::Estado{.Situacao = agente::SituacaoPosto::online, .Leituras = 2, .Versao = "v"};
         },
         [this] {
             ++chamadas;

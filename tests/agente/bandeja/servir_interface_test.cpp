@@ -26,7 +26,7 @@ Endereco decompor(const std::string& endereco) {
     return {m[1], static_cast<std::uint16_t>(std::stoi(m[2])), m[3]};
 }
 
-agente::PainelServido servir(const std::string& situacao) {
+agente::PainelServido servir(agente::SituacaoPosto situacao) {
     agente::InterfaceWeb web;
     web.estado = [situacao] { return agente::Estado{.Situacao = situacao}; };
     auto painel = agente::servirInterface(std::move(web));
@@ -44,8 +44,8 @@ nucleo::Resultado<rede::RespostaHTTP> pedirEstado(const Endereco& e, const std::
 }
 
 TEST(ServirInterface, DoisPaineisTemPortasESegredosProprios) {
-    agente::PainelServido a = servir("online");
-    agente::PainelServido b = servir("erro");
+    agente::PainelServido a = servir(agente::SituacaoPosto::online);
+    agente::PainelServido b = servir(agente::SituacaoPosto::erro);
     const Endereco ea = decompor(a.endereco), eb = decompor(b.endereco);
     EXPECT_NE(ea.porta, eb.porta);
     EXPECT_NE(ea.segredo, eb.segredo);
@@ -72,7 +72,7 @@ TEST(ServirInterface, DoisPaineisTemPortasESegredosProprios) {
 TEST(ServirInterface, PainelDesfeitoNaoAtendeMais) {
     Endereco e;
     {
-        agente::PainelServido p = servir("online");
+        agente::PainelServido p = servir(agente::SituacaoPosto::online);
         e = decompor(p.endereco);
         ASSERT_TRUE(pedirEstado(e, e.segredo));
     }

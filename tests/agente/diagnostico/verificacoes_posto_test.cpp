@@ -100,7 +100,7 @@ TEST(VerificarVinculo, PelaSituacao) {
     };
     for (const auto& c : casos) {
         agente::Estado e;
-        e.Situacao = c.situacao;
+        agente::lerSituacao(e, c.situacao);
         e.Codigo = c.codigo;
         e.Detalhe = "detalhe do estado";
         const auto v = agente::verificarVinculo(e);

@@ -28,8 +28,13 @@ TEST(Painel, NovoPainelEmJSON) {
 }
 
 TEST(Painel, TodosOsCamposEmJSON) {
-    agente::Estado e{"erro",       "falhou <x>", "123456", "ws://h/agente", std::nullopt, 7,
-                     std::nullopt, "sem dedo",   "v"};
+    const agente::Estado e{.Situacao = agente::SituacaoPosto::erro,
+                           .Detalhe = "falhou <x>",
+                           .Codigo = "123456",
+                           .Servidor = "ws://h/agente",
+                           .Leituras = 7,
+                           .UltimoErroLeitura = "sem dedo",
+                           .Versao = "v"};
     EXPECT_EQ(
         agente::jsonEstado(e),
         R"({"situacao":"erro","detalhe":"falhou \u003cx\u003e","codigo":"123456","servidor":"ws://h/agente",)"
@@ -68,8 +73,8 @@ TEST(Painel, MesmaSituacaoRenovaDetalheMasNaoODesde) {
     p.Reconectando("segunda");
     EXPECT_EQ(p.Atual().Detalhe, "segunda");
     EXPECT_EQ(p.Atual().Desde, desde);
-    EXPECT_EQ(p.Atual().Situacao, "conectando");
-    p.mudar("conectando", "");
+    EXPECT_EQ(p.Atual().Situacao, agente::SituacaoPosto::conectando);
+    p.Reconectando("");
     EXPECT_EQ(p.Atual().Detalhe, "");
     EXPECT_EQ(p.Atual().Desde, desde);
 }
@@ -82,12 +87,12 @@ TEST(Painel, CodigoDeVinculo) {
     p.AguardandoVinculo("222222");
     EXPECT_EQ(p.Atual().Codigo, "222222");
     EXPECT_EQ(p.Atual().Desde, desde);
-    EXPECT_EQ(p.Atual().Situacao, "aguardando_vinculo");
+    EXPECT_EQ(p.Atual().Situacao, agente::SituacaoPosto::aguardandoVinculo);
 
     p.Conectado("wss://s/agente");
     EXPECT_EQ(p.Atual().Codigo, "");
     EXPECT_EQ(p.Atual().Servidor, "wss://s/agente");
-    EXPECT_EQ(p.Atual().Situacao, "online");
+    EXPECT_EQ(p.Atual().Situacao, agente::SituacaoPosto::online);
     EXPECT_NE(p.Atual().Desde, desde);
 
     p.Reconectando("caiu");
@@ -109,18 +114,18 @@ TEST(Painel, Leituras) {
     EXPECT_EQ(p.Atual().Leituras, 1);
     EXPECT_EQ(p.Atual().UltimoErroLeitura, "");
     EXPECT_EQ(p.Atual().UltimaLeitura, r.atual);
-    EXPECT_EQ(p.Atual().Situacao, "iniciando");
+    EXPECT_EQ(p.Atual().Situacao, agente::SituacaoPosto::iniciando);
 }
 
 TEST(Painel, ParadoESemConfiguracao) {
     Painel p;
     p.Parado(nucleo::Erro(""));
-    EXPECT_EQ(p.Atual().Situacao, "erro");
+    EXPECT_EQ(p.Atual().Situacao, agente::SituacaoPosto::erro);
     EXPECT_EQ(agente::jsonEstado(p.Atual()).find("detalhe"), std::string::npos);
     p.Parado(nucleo::erroF("envolve: %w", nucleo::Erro("causa")));
     EXPECT_EQ(p.Atual().Detalhe, "envolve: causa");
     p.SemConfiguracao();
-    EXPECT_EQ(p.Atual().Situacao, "sem_configuracao");
+    EXPECT_EQ(p.Atual().Situacao, agente::SituacaoPosto::semConfiguracao);
     EXPECT_EQ(p.Atual().Detalhe,
               "instalação sem endereço do servidor: baixe o conector de novo no site do Tavrino Didora");
 }

@@ -53,7 +53,7 @@ TEST_F(TLS, ServidorConfiavelPorNomeEPorIP) {
     for (const char* host : {"127.0.0.1", "localhost"}) {
         auto c = rede::Conexao::discar(Contexto::fundo(), s.url("/agente", host));
         ASSERT_TRUE(c) << host << ": " << c.error().mensagem();
-        ASSERT_TRUE((*c)->escrever(Contexto::fundo(), {.Tipo = "ola", .Token = "x"}));
+        ASSERT_TRUE((*c)->escrever(Contexto::fundo(), {.Tipo = hub::TipoMensagem::ola, .Token = "x"}));
         auto m = (*c)->ler(Contexto::fundo());
         ASSERT_TRUE(m) << m.error().mensagem();
         EXPECT_EQ(m->PedidoID, "t1");

@@ -33,10 +33,10 @@ TEST(Vinculo, CodigosETokenNumaConexao) {
     ASSERT_TRUE(token) << token.error().mensagem();
     EXPECT_EQ(*token, "tk-novo");
     const hub::Mensagem esperada{
-        .Tipo = "parear", .NomePC = plataforma::nomeDoComputador(), .IPLocal = "127.0.0.1"};
+        .Tipo = hub::TipoMensagem::parear, .NomePC = plataforma::nomeDoComputador(), .IPLocal = "127.0.0.1"};
     EXPECT_EQ(parear.get_future().get(), *hub::codificar(esperada));
     EXPECT_FALSE(esperada.NomePC.empty());
-    EXPECT_EQ(painel.Atual().Situacao, "aguardando_vinculo");
+    EXPECT_EQ(painel.Atual().Situacao, agente::SituacaoPosto::aguardandoVinculo);
     EXPECT_EQ(painel.Atual().Codigo, "222222");
     EXPECT_EQ(log.comPrefixo("aguardando"),
               std::vector<std::string>(2, "aguardando vínculo em Postos de biometria"));
@@ -78,7 +78,7 @@ TEST(Vinculo, EsperasE4408) {
     EXPECT_TRUE(linhas[1].ends_with("; nova tentativa em 20ms")) << linhas[1];
     EXPECT_TRUE(linhas[2].find("status 4401") != std::string::npos) << linhas[2];
     EXPECT_TRUE(linhas[2].ends_with("; nova tentativa em 10ms")) << "4408 recomeça as esperas: " << linhas[2];
-    EXPECT_EQ(painel.Atual().Situacao, "conectando");
+    EXPECT_EQ(painel.Atual().Situacao, agente::SituacaoPosto::conectando);
 }
 
 TEST(Vinculo, CancelamentoDevolveTokenVazio) {

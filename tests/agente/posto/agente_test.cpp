@@ -101,7 +101,7 @@ TEST(Agente, SaudaEEntregaACaptura) {
     });
     AgenteRodando a(s.url(), captura.funcao());
     ASSERT_TRUE(captura.esperarChamadas(1));
-    EXPECT_EQ(a.painel().Atual().Situacao, "online");
+    EXPECT_EQ(a.painel().Atual().Situacao, agente::SituacaoPosto::online);
     EXPECT_EQ(a.painel().Atual().Servidor, s.url());
     captura.liberar();
     const auto v = recebido.get_future().get();
@@ -198,9 +198,10 @@ TEST(Agente, DoisPedidosDuranteUmaCapturaEPedidosSemId) {
     });
     AgenteRodando a(s.url(), captura.funcao());
     const auto v = respostas.get_future().get();
-    EXPECT_EQ(v[0],
-              (hub::Mensagem{.Tipo = "erro", .PedidoID = "A", .Codigo = "substituido_por_novo_pedido"}));
-    EXPECT_EQ(v[1].Tipo, "captura");
+    EXPECT_EQ(v[0], (hub::Mensagem{.Tipo = hub::TipoMensagem::erro,
+                                   .PedidoID = "A",
+                                   .Codigo = "substituido_por_novo_pedido"}));
+    EXPECT_EQ(v[1].Tipo, hub::TipoMensagem::captura);
     EXPECT_EQ(v[1].PedidoID, "B");
     EXPECT_EQ(captura.chamadas(), 1);
 }
@@ -241,7 +242,7 @@ TEST(Agente, FechamentosQueRetiramOPosto) {
         ASSERT_TRUE(r) << "rodar devia terminar sem esperar";
         ASSERT_FALSE(*r);
         EXPECT_EQ(r->error(), c.sentinela);
-        EXPECT_EQ(a.painel().Atual().Situacao, "erro");
+        EXPECT_EQ(a.painel().Atual().Situacao, agente::SituacaoPosto::erro);
         EXPECT_EQ(a.painel().Atual().Detalhe, c.sentinela.mensagem());
         EXPECT_EQ(s.conexoes(), 1);
     }
@@ -305,7 +306,7 @@ TEST(Agente, EsperasDobramAteOMaximo) {
     const char* esperas[] = {"20ms", "40ms", "80ms", "160ms", "320ms", "320ms", "320ms"};
     for (std::size_t i = 0; i < 7; ++i)
         EXPECT_EQ(linhas[i], "sem conexão: " + explicacao + "; nova tentativa em " + esperas[i]);
-    EXPECT_EQ(a.painel().Atual().Situacao, "conectando");
+    EXPECT_EQ(a.painel().Atual().Situacao, agente::SituacaoPosto::conectando);
     EXPECT_EQ(a.painel().Atual().Detalhe, explicacao);
 }
 
@@ -387,11 +388,12 @@ TEST(Agente, CapturaQueSobreviveASessaoRespondeNaSeguinte) {
     });
     AgenteRodando a(s.url(), captura.funcao());
     const auto v = segunda.get_future().get();
-    EXPECT_EQ(v[0],
-              (hub::Mensagem{.Tipo = "erro", .PedidoID = "A", .Codigo = "substituido_por_novo_pedido"}));
-    EXPECT_EQ(v[1].Tipo, "captura");
+    EXPECT_EQ(v[0], (hub::Mensagem{.Tipo = hub::TipoMensagem::erro,
+                                   .PedidoID = "A",
+                                   .Codigo = "substituido_por_novo_pedido"}));
+    EXPECT_EQ(v[1].Tipo, hub::TipoMensagem::captura);
     EXPECT_EQ(v[1].PedidoID, "B");
-    EXPECT_EQ(v[2].Tipo, "captura");
+    EXPECT_EQ(v[2].Tipo, hub::TipoMensagem::captura);
     EXPECT_EQ(v[2].PedidoID, "C");
     // Each capture answers from its own thread, which logs after sending: B's line may come after C's.
     ASSERT_TRUE(log.esperar("pedido B: captura enviada"));
@@ -481,7 +483,7 @@ TEST(Agente, SemPainelCriaOProprio) {
              {.esperaMin = 10ms, .esperaMax = 80ms});
     EXPECT_EQ(a.rodar(Contexto::fundo()).error(), agente::errTokenRecusado());
     ASSERT_TRUE(a.painel());
-    EXPECT_EQ(a.painel()->Atual().Situacao, "erro");
+    EXPECT_EQ(a.painel()->Atual().Situacao, agente::SituacaoPosto::erro);
     EXPECT_EQ(a.painel()->Atual().Servidor, s.url());
 }
 

@@ -320,8 +320,7 @@ class ServidorBiometria {
 
   private:
     void atender(SessaoServidor& ss) {
-        const auto m = hub::decodificar(ss.ler().value_or(""));
-        const std::string abertura = !m ? "ilegível" : m->Tipo == "ola" ? "ola " + m->Token : m->Tipo;
+        const std::string abertura = aberturaDe(hub::decodificar(ss.ler().value_or("")));
         eventos.anotar(abertura);
         if (abertura == "parear") {
             ss.enviar(R"({"tipo":"codigo","codigo":")" + codigo_ + "\"}");
@@ -337,13 +336,22 @@ class ServidorBiometria {
         }
     }
 
+    // The opening as noted: "parear", "ola " and the token, or any other message in its JSON form
+    // ("ilegível" when it does not read).
+    static std::string aberturaDe(const nucleo::Resultado<hub::Mensagem>& m) {
+        if (!m) return "ilegível";
+        if (m->Tipo == hub::TipoMensagem::ola) return "ola " + m->Token;
+        if (m->Tipo == hub::TipoMensagem::parear) return "parear";
+        return hub::codificar(*m).value_or("");
+    }
+
     std::string codigo_;
     Fechar fechar_;
     ServidorWS ws_;  // last: its sessions end before the rest goes
 };
 
 // Waits until the panel shows `situacao`; false after ten seconds. The panel has no signal of its own.
-bool esperarSituacao(const Painel& painel, const std::string& situacao) {
+bool esperarSituacao(const Painel& painel, agente::SituacaoPosto situacao) {
     for (int i = 0; i < 1000; ++i) {
         if (painel.Atual().Situacao == situacao) return true;
         std::this_thread::sleep_for(10ms);
@@ -358,12 +366,12 @@ TEST_F(Posto, SemArquivoVinculaComOServidorPadraoGuardaOTokenSemURLEConecta) {
     SupervisorRodando sup(rodadas);
 
     ASSERT_TRUE(log.esperar("aguardando vínculo em Postos de biometria"));
-    EXPECT_EQ(painel->Atual().Situacao, "aguardando_vinculo");
+    EXPECT_EQ(painel->Atual().Situacao, agente::SituacaoPosto::aguardandoVinculo);
     EXPECT_EQ(painel->Atual().Codigo, "482913");
     s.mandarToken.abrir();
     ASSERT_TRUE(s.eventos.esperar(2));
     EXPECT_EQ(s.eventos.lista(), (std::vector<std::string>{"parear", "ola tk-novo"}));
-    ASSERT_TRUE(esperarSituacao(*painel, "online"));
+    ASSERT_TRUE(esperarSituacao(*painel, agente::SituacaoPosto::online));
     EXPECT_EQ(painel->Atual().Servidor, s.url("/biometria/agente"));
     const auto config = lido();
     EXPECT_EQ(config.url, "") << "o arquivo guarda a URL como estava, não a resolvida";
@@ -429,7 +437,7 @@ TEST_F(Posto, OutraInstancia4409FicaEmErroAteARecarga) {
 
     ASSERT_TRUE(rodadas.esperarFins(1));
     EXPECT_EQ(rodadas.resultados(), std::vector<bool>{false});
-    EXPECT_EQ(painel->Atual().Situacao, "erro");
+    EXPECT_EQ(painel->Atual().Situacao, agente::SituacaoPosto::erro);
     EXPECT_EQ(painel->Atual().Detalhe,
               "outra instância do agente conectou com o mesmo token e assumiu o posto (4409)");
     EXPECT_EQ(lido().token, "tk-1") << "4409 não apaga o token";
@@ -441,7 +449,7 @@ TEST_F(Posto, OutraInstancia4409FicaEmErroAteARecarga) {
     sup.recarga.oferecer();
     ASSERT_TRUE(s.eventos.esperar(2));
     EXPECT_EQ(s.eventos.lista(), (std::vector<std::string>{"ola tk-1", "ola tk-1"}));
-    EXPECT_TRUE(esperarSituacao(*painel, "online"));
+    EXPECT_TRUE(esperarSituacao(*painel, agente::SituacaoPosto::online));
 }
 
 TEST_F(Posto, RecargaDuranteASessaoDerrubaAConexaoERelêOArquivo) {
@@ -476,7 +484,7 @@ TEST_F(Posto, VinculoQueNaoSePodeGuardarPara) {
     const auto naoSalvo = log.comPrefixo("não foi possível salvar o vínculo: ");
     ASSERT_EQ(naoSalvo.size(), 1u);
     EXPECT_TRUE(log.comPrefixo("computador vinculado").empty());
-    EXPECT_EQ(painel->Atual().Situacao, "erro");
+    EXPECT_EQ(painel->Atual().Situacao, agente::SituacaoPosto::erro);
     EXPECT_FALSE(painel->Atual().Detalhe.empty());
     EXPECT_EQ("não foi possível salvar o vínculo: " + painel->Atual().Detalhe, naoSalvo[0]);
     EXPECT_EQ(rodadas.inicios(), 1);
@@ -492,7 +500,7 @@ TEST_F(Posto, ManterAgenteSemEnderecoUtilizavelEsperaARecarga) {
     auto fim = std::async(std::launch::async,
                           [&, servico = servico] { agente::manterAgente(servico, painel, recarga, opcoes); });
 
-    ASSERT_TRUE(esperarSituacao(*painel, "sem_configuracao"));
+    ASSERT_TRUE(esperarSituacao(*painel, agente::SituacaoPosto::semConfiguracao));
     EXPECT_EQ(painel->Atual().Detalhe,
               "instalação sem endereço do servidor: baixe o conector de novo no site do Tavrino Didora");
     EXPECT_EQ(s.conexoes(), 0);

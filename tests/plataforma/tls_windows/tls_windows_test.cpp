@@ -30,14 +30,14 @@ class TLSWindows : public ::testing::Test {
 TEST_F(TLSWindows, ServidorConfiavelTrocaMensagens) {
     auto c = rede::Conexao::discar(Contexto::fundo(), bom_);
     ASSERT_TRUE(c) << c.error().mensagem();
-    ASSERT_TRUE((*c)->escrever(Contexto::fundo(), {.Tipo = "parear", .NomePC = "wine"}));
+    ASSERT_TRUE((*c)->escrever(Contexto::fundo(), {.Tipo = hub::TipoMensagem::parear, .NomePC = "wine"}));
     auto codigo = (*c)->ler(Contexto::fundo());
     ASSERT_TRUE(codigo) << codigo.error().mensagem();
-    EXPECT_EQ(codigo->Tipo, "codigo");
+    EXPECT_EQ(codigo->Tipo, hub::TipoMensagem::codigo);
     EXPECT_EQ(codigo->Codigo.size(), 6u);
     auto pareado = (*c)->ler(Contexto::fundo());
     ASSERT_TRUE(pareado) << pareado.error().mensagem();
-    EXPECT_EQ(pareado->Tipo, "pareado");
+    EXPECT_EQ(pareado->Tipo, hub::TipoMensagem::pareado);
     EXPECT_FALSE(pareado->Token.empty());
     EXPECT_TRUE((*c)->fechar(Contexto::fundo(), 1000, "diagnostico")) << "fechamento limpo sobre TLS";
 }

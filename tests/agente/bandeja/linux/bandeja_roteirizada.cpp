@@ -5,6 +5,7 @@
 // Usage: bandeja_roteirizada ARQUIVO_DE_ESTADO [painel]
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "agente/bandeja/executar_bandeja.hpp"
 
@@ -21,8 +22,10 @@ int main(int argc, char** argv) {
             [arquivo] {
                 agente::Estado e;
                 std::ifstream f(arquivo);
-                std::getline(f, e.Situacao);
-                if (e.Situacao == "aguardando_vinculo") e.Codigo = "123456";
+                std::string situacao;
+                std::getline(f, situacao);
+                agente::lerSituacao(e, situacao);
+                if (e.Situacao == agente::SituacaoPosto::aguardandoVinculo) e.Codigo = "123456";
                 return e;
             },
         .diagnostico =

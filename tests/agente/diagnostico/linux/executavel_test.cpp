@@ -277,13 +277,13 @@ TEST_F(ComLeitorEServidor, ServicoVinculaAtendeERevinculaComAAPILocal) {
     const auto codigo = node.esperar("codigo", 20s);
     ASSERT_FALSE(codigo.empty()) << p.esperar(0s).erros;
     const std::string numero(codigo.at("codigo").as_string());
-    EXPECT_EQ(teste::esperarSituacao("aguardando_vinculo").Codigo, numero);
+    EXPECT_EQ(teste::esperarSituacao(agente::SituacaoPosto::aguardandoVinculo).Codigo, numero);
     node.comando("parear " + numero);
     const auto pareado = node.esperar("pareado");
     ASSERT_FALSE(pareado.empty());
     const std::string token(pareado.at("token").as_string());
     ASSERT_FALSE(node.esperar("sessao", 20s).empty());
-    EXPECT_EQ(teste::esperarSituacao("online").Situacao, "online");
+    EXPECT_EQ(teste::esperarSituacao(agente::SituacaoPosto::online).Situacao, agente::SituacaoPosto::online);
     const auto guardado = agente::lerConfigPosto(agente::caminhoConfigPosto());
     ASSERT_TRUE(guardado.has_value());
     EXPECT_EQ(guardado->url, url);
@@ -307,8 +307,8 @@ TEST_F(ComLeitorEServidor, ServicoVinculaAtendeERevinculaComAAPILocal) {
     ASSERT_TRUE(depois.has_value());
     EXPECT_EQ(depois->url, url);
     EXPECT_EQ(depois->token, "");
-    const agente::Estado aguardando = teste::esperarSituacao("aguardando_vinculo");
-    EXPECT_EQ(aguardando.Situacao, "aguardando_vinculo");
+    const agente::Estado aguardando = teste::esperarSituacao(agente::SituacaoPosto::aguardandoVinculo);
+    EXPECT_EQ(aguardando.Situacao, agente::SituacaoPosto::aguardandoVinculo);
     EXPECT_EQ(aguardando.Leituras, 1);
 
     p.sinal(SIGTERM);
@@ -348,7 +348,8 @@ class ConfigurarComServico : public ::testing::Test {
 TEST_F(ConfigurarComServico, ServicoSemConfiguracaoVinculaLogoDepois) {
     ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), "http://sem-uso", "").has_value());
     teste::ProcessoVestrio servico({"servico"}, kSoOArquivo);
-    ASSERT_EQ(teste::esperarSituacao("sem_configuracao").Situacao, "sem_configuracao")
+    ASSERT_EQ(teste::esperarSituacao(agente::SituacaoPosto::semConfiguracao).Situacao,
+              agente::SituacaoPosto::semConfiguracao)
         << servico.esperar(0s).erros;
 
     const auto r = configurarSoOEndereco();
@@ -361,7 +362,8 @@ TEST_F(ConfigurarComServico, ServicoSemConfiguracaoVinculaLogoDepois) {
                           "\"connector-tavrino diagnosticar\".\n"))
         << r.saida;
     EXPECT_FALSE(node.esperar("codigo", 20s).empty()) << "o serviço vincula por código sem reiniciar";
-    EXPECT_EQ(teste::esperarSituacao("aguardando_vinculo").Situacao, "aguardando_vinculo");
+    EXPECT_EQ(teste::esperarSituacao(agente::SituacaoPosto::aguardandoVinculo).Situacao,
+              agente::SituacaoPosto::aguardandoVinculo);
 
     servico.sinal(SIGTERM);
     EXPECT_EQ(servico.esperar(20s).codigo, 0);
@@ -374,7 +376,7 @@ TEST_F(ConfigurarComServico, ServicoParadoPor4409VinculaLogoDepois) {
     teste::ProcessoVestrio servico({"servico"}, kSoOArquivo);
     ASSERT_FALSE(node.esperar("sessao", 20s).empty()) << servico.esperar(0s).erros;
     node.comando("fechar 4409 outro posto");
-    ASSERT_EQ(teste::esperarSituacao("erro").Situacao, "erro");
+    ASSERT_EQ(teste::esperarSituacao(agente::SituacaoPosto::erro).Situacao, agente::SituacaoPosto::erro);
 
     const auto r = configurarSoOEndereco();
     EXPECT_EQ(r.codigo, 0) << r.saida << r.erros;

@@ -42,7 +42,9 @@ agente::ChecagensDiagnostico checagensDoPacote() {
     c.leitores = [] { return "#1 leitor de teste\n"; };
     // A state that repeats the token shows that no copy of it gets into the bundle.
     c.estadoDoServico = [] {
-        return agente::Estado{.Situacao = "online", .Detalhe = "token " + kTokenDoPosto, .Versao = "1.1.0"};
+        return agente::Estado{.Situacao = agente::SituacaoPosto::online,
+                              .Detalhe = "token " + kTokenDoPosto,
+                              .Versao = "1.1.0"};
     };
     return c;
 }

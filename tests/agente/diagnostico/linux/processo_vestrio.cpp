@@ -177,7 +177,7 @@ agente::Estado esperarEstado(const std::function<bool(const agente::Estado&)>& p
     return e;
 }
 
-agente::Estado esperarSituacao(const std::string& situacao, std::chrono::seconds limite) {
+agente::Estado esperarSituacao(agente::SituacaoPosto situacao, std::chrono::seconds limite) {
     return esperarEstado([&](const agente::Estado& e) { return e.Situacao == situacao; }, limite);
 }
 

@@ -51,7 +51,7 @@ class ProcessoVestrio {
 agente::Estado esperarEstado(const std::function<bool(const agente::Estado&)>& pronto,
                              std::chrono::seconds limite = std::chrono::seconds(20));
 // Once it shows `situacao`.
-agente::Estado esperarSituacao(const std::string& situacao,
+agente::Estado esperarSituacao(agente::SituacaoPosto situacao,
                                std::chrono::seconds limite = std::chrono::seconds(20));
 
 // Runs the executable on a pseudo-terminal of its own as its standard input, output and error, and plays a

@@ -126,7 +126,8 @@ agente::Estado estadoPeloPipe(const std::function<bool(const agente::Estado&)>& 
 
 // Once the service has opened its pipe (a moment after the manager reports it running).
 agente::Estado estadoPeloPipe() {
-    return estadoPeloPipe([](const agente::Estado& e) { return e.Situacao != "servico_parado"; });
+    return estadoPeloPipe(
+        [](const agente::Estado& e) { return e.Situacao != agente::SituacaoPosto::servicoParado; });
 }
 
 // The biometric server's side of a pairing and of the captures that follow: the connection that asks to
@@ -149,7 +150,7 @@ class ServidorQuePareia {
     void atender(teste::SessaoServidor& s) {
         const auto abertura = hub::decodificar(s.ler().value_or(""));
         if (!abertura) return;
-        if (abertura->Tipo == "parear") {
+        if (abertura->Tipo == hub::TipoMensagem::parear) {
             s.enviar(std::string(R"({"tipo":"codigo","codigo":")") + kCodigo + "\"}");
             if (tokenLiberado_.wait_for(60s) != std::future_status::ready) return;
             s.enviar(std::string(R"({"tipo":"pareado","token":")") + kToken + "\"}");
@@ -260,7 +261,8 @@ TEST(ServicoNoWindows, InstalaAtendePeloPipeParaAtualizaERemove) {
     }
 
     const auto rodando = estadoPeloPipe();
-    EXPECT_NE(rodando.Situacao, "servico_parado") << "o pipe do serviço não respondeu: " << rodando.Detalhe;
+    EXPECT_NE(rodando.Situacao, agente::SituacaoPosto::servicoParado)
+        << "o pipe do serviço não respondeu: " << rodando.Detalhe;
     // The pipe opens before the station's first connection reaches the server.
     const auto limiteConexao = std::chrono::steady_clock::now() + 30s;
     while (servidor.conexoes() == 0 && std::chrono::steady_clock::now() < limiteConexao)
@@ -272,7 +274,7 @@ TEST(ServicoNoWindows, InstalaAtendePeloPipeParaAtualizaERemove) {
     EXPECT_TRUE(ServicoDoConector::esperar(s.get(), SERVICE_STOPPED, 20s))
         << ServicoDoConector::estado(s.get());
     const auto parado = agente::novoClienteLocal().Estado();
-    EXPECT_EQ(parado.Situacao, "servico_parado");
+    EXPECT_EQ(parado.Situacao, agente::SituacaoPosto::servicoParado);
     EXPECT_FALSE(parado.Detalhe.empty());
 
     // Installing again from another folder points the service there and starts it.
@@ -282,7 +284,7 @@ TEST(ServicoNoWindows, InstalaAtendePeloPipeParaAtualizaERemove) {
     EXPECT_NE(linha.find(copia.wstring()), std::wstring::npos) << plataforma::estreito(linha);
     EXPECT_TRUE(ServicoDoConector::esperar(s.get(), SERVICE_RUNNING, 30s))
         << ServicoDoConector::estado(s.get());
-    EXPECT_NE(estadoPeloPipe().Situacao, "servico_parado");
+    EXPECT_NE(estadoPeloPipe().Situacao, agente::SituacaoPosto::servicoParado);
 
     r = teste::executarPrograma(copia, {"servico-remover"}, pasta.caminho());
     ASSERT_EQ(r.codigo, 0) << r.saida << r.erros;
@@ -332,7 +334,7 @@ TEST(ServicoNoWindows, PareiaEAtendeCapturasDoServidor) {
     ASSERT_EQ(r.codigo, 0) << r.saida << r.erros;
 
     const auto vinculando = estadoPeloPipe([](const agente::Estado& e) { return !e.Codigo.empty(); });
-    EXPECT_EQ(vinculando.Situacao, "aguardando_vinculo") << vinculando.Detalhe;
+    EXPECT_EQ(vinculando.Situacao, agente::SituacaoPosto::aguardandoVinculo) << vinculando.Detalhe;
     ASSERT_EQ(vinculando.Codigo, ServidorQuePareia::kCodigo);
     servidor.mandarToken();
 
@@ -341,7 +343,7 @@ TEST(ServicoNoWindows, PareiaEAtendeCapturasDoServidor) {
     ASSERT_EQ(recebidas.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(recebidas[i].Tipo, "captura") << recebidas[i].Codigo;
+        EXPECT_EQ(recebidas[i].Tipo, hub::TipoMensagem::captura) << recebidas[i].Codigo;
         EXPECT_EQ(recebidas[i].PedidoID, "w-" + std::to_string(i + 1));
         EXPECT_EQ(recebidas[i].DPI, 500);
         const auto png = nucleo::decodificarBase64(recebidas[i].ImagemPNG);
@@ -354,7 +356,7 @@ TEST(ServicoNoWindows, PareiaEAtendeCapturasDoServidor) {
     }
 
     const auto online = estadoPeloPipe([](const agente::Estado& e) { return e.Leituras == 2; });
-    EXPECT_EQ(online.Situacao, "online");
+    EXPECT_EQ(online.Situacao, agente::SituacaoPosto::online);
     EXPECT_EQ(online.Leituras, 2);
     // The token is kept, and not in clear.
     const auto guardado = agente::lerConfigPosto(agente::caminhoConfigPosto());
@@ -366,5 +368,5 @@ TEST(ServicoNoWindows, PareiaEAtendeCapturasDoServidor) {
 
     const auto removido = teste::executarPrograma(instalado, {"servico-remover"}, pasta.caminho());
     ASSERT_EQ(removido.codigo, 0) << removido.saida << removido.erros;
-    EXPECT_EQ(agente::novoClienteLocal().Estado().Situacao, "servico_parado");
+    EXPECT_EQ(agente::novoClienteLocal().Estado().Situacao, agente::SituacaoPosto::servicoParado);
 }

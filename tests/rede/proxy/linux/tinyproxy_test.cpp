@@ -44,7 +44,8 @@ class ProxyReal : public ::testing::Test {
     static void conversar(const std::string& url, const std::string& proxy) {
         auto c = rede::Conexao::discar(nucleo::Contexto::fundo(), url, {.proxy = proxy});
         ASSERT_TRUE(c) << url << ": " << c.error().mensagem();
-        ASSERT_TRUE((*c)->escrever(nucleo::Contexto::fundo(), {.Tipo = "ola", .Token = "x"}));
+        ASSERT_TRUE(
+            (*c)->escrever(nucleo::Contexto::fundo(), {.Tipo = hub::TipoMensagem::ola, .Token = "x"}));
         auto m = (*c)->ler(nucleo::Contexto::fundo());
         ASSERT_TRUE(m) << m.error().mensagem();
         EXPECT_EQ(m->PedidoID, "p1");
