@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "agente/posto/instalacao.hpp"
+#include "agente/entrada/instalacao.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
