@@ -14,7 +14,7 @@
 
 #include "agente/config/configuracao.hpp"
 #include "agente/config/posto_anterior.hpp"
-#include "agente/posto/configurar.hpp"
+#include "agente/entrada/configurar.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/texto_windows.hpp"
