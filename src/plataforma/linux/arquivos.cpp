@@ -12,6 +12,7 @@
 
 #include "nucleo/formatacao.hpp"
 #include "plataforma/comum/arquivo_temporario.hpp"
+#include "plataforma/linux/descritor.hpp"
 
 namespace plataforma {
 namespace {
@@ -38,23 +39,21 @@ std::optional<uid_t> donoDeArquivoPessoal() {
 // Closes the descriptor and, unless kept, removes the half-written file.
 class ArquivoTemporario {
   public:
-    ArquivoTemporario(std::filesystem::path caminho, int fd) : caminho_(std::move(caminho)), fd_(fd) {}
+    ArquivoTemporario(std::filesystem::path caminho, Descritor fd)
+        : caminho_(std::move(caminho)), fd_(std::move(fd)) {}
     ~ArquivoTemporario() {
-        if (fd_ >= 0) close(fd_);
         if (!manter_) unlink(caminho_.c_str());
     }
-    int fd() const { return fd_; }
+    int fd() const { return fd_.fd(); }
     nucleo::Status fechar() {
-        const int fd = fd_;
-        fd_ = -1;
-        if (close(fd) != 0) return nucleo::falha(erroDoSistema("close", caminho_, errno));
+        if (!fd_.fechar()) return nucleo::falha(erroDoSistema("close", caminho_, errno));
         return {};
     }
     void manter() { manter_ = true; }
 
   private:
     std::filesystem::path caminho_;
-    int fd_;
+    Descritor fd_;
     bool manter_ = false;
 };
 
@@ -75,8 +74,8 @@ std::filesystem::path pastaDadosDoSistema() {
 }
 
 nucleo::Resultado<std::string> lerArquivo(const std::filesystem::path& caminho) {
-    const int fd = open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const Descritor fd(open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.aberto()) {
         const int e = errno;
         if (e == ENOENT) {
             return nucleo::falha(
@@ -87,17 +86,12 @@ nucleo::Resultado<std::string> lerArquivo(const std::filesystem::path& caminho) 
     std::string conteudo;
     char buf[8192];
     for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
+        const ssize_t n = read(fd.fd(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int e = errno;
-            close(fd);
-            return nucleo::falha(erroDoSistema("read", caminho, e));
-        }
+        if (n < 0) return nucleo::falha(erroDoSistema("read", caminho, errno));
         if (n == 0) break;
         conteudo.append(buf, static_cast<size_t>(n));
     }
-    close(fd);
     return conteudo;
 }
 
@@ -118,32 +112,30 @@ nucleo::Status gravarArquivoProtegido(const std::filesystem::path& caminho, std:
     removerTemporariosAbandonados(caminho);
     const std::filesystem::path temporario = caminhoTemporario(caminho);
     // A name planted in the folder (a link to another file, for one) is neither followed nor reused.
-    const int fd =
-        open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo(protecao));
-    if (fd < 0) return nucleo::falha(erroDoSistema("open", temporario, errno));
-    ArquivoTemporario arquivo(temporario, fd);
+    Descritor fd(
+        open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo(protecao)));
+    if (!fd.aberto()) return nucleo::falha(erroDoSistema("open", temporario, errno));
+    ArquivoTemporario arquivo(temporario, std::move(fd));
     // A capture made through sudo is the user's own image: owned by the user, readable by no one else.
-    if (const auto dono = donoDeArquivoPessoal();
-        protecao == Protecao::arquivoPessoal && dono && fchown(fd, *dono, static_cast<gid_t>(-1)) != 0)
+    if (const auto dono = donoDeArquivoPessoal(); protecao == Protecao::arquivoPessoal && dono &&
+                                                  fchown(arquivo.fd(), *dono, static_cast<gid_t>(-1)) != 0)
         return nucleo::falha(erroDoSistema("chown", temporario, errno));
     for (size_t escrito = 0; escrito < conteudo.size();) {
-        const ssize_t n = write(fd, conteudo.data() + escrito, conteudo.size() - escrito);
+        const ssize_t n = write(arquivo.fd(), conteudo.data() + escrito, conteudo.size() - escrito);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return nucleo::falha(erroDoSistema("write", temporario, errno));
         escrito += static_cast<size_t>(n);
     }
-    if (fsync(fd) != 0) return nucleo::falha(erroDoSistema("sync", temporario, errno));
+    if (fsync(arquivo.fd()) != 0) return nucleo::falha(erroDoSistema("sync", temporario, errno));
     if (auto r = arquivo.fechar(); !r) return r;
     if (rename(temporario.c_str(), caminho.c_str()) != 0) {
         return nucleo::falha(erroDoSistema("rename", caminho, errno));
     }
     arquivo.manter();
     // The new name reaches the disk with the folder's own entry.
-    if (const int pasta = open(caminho.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        pasta >= 0) {
-        fsync(pasta);
-        close(pasta);
-    }
+    if (const Descritor pasta(open(caminho.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        pasta.aberto())
+        fsync(pasta.fd());
     return {};
 }
 
@@ -172,11 +164,10 @@ namespace {
 
 class AnexavelLinux final : public ArquivoAnexavel {
   public:
-    explicit AnexavelLinux(int fd) : fd_(fd) {}
-    ~AnexavelLinux() override { close(fd_); }
+    explicit AnexavelLinux(Descritor fd) : fd_(std::move(fd)) {}
     void acrescentar(std::string_view texto) override {
         while (!texto.empty()) {
-            const ssize_t n = write(fd_, texto.data(), texto.size());
+            const ssize_t n = write(fd_.fd(), texto.data(), texto.size());
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return;
             texto.remove_prefix(static_cast<size_t>(n));
@@ -184,16 +175,16 @@ class AnexavelLinux final : public ArquivoAnexavel {
     }
 
   private:
-    int fd_;
+    Descritor fd_;
 };
 
 }  // namespace
 
 nucleo::Resultado<std::unique_ptr<ArquivoAnexavel>> abrirParaAcrescentar(
     const std::filesystem::path& caminho) {
-    const int fd = open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return nucleo::falha(erroDoSistema("open", caminho, errno));
-    return std::make_unique<AnexavelLinux>(fd);
+    Descritor fd(open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (!fd.aberto()) return nucleo::falha(erroDoSistema("open", caminho, errno));
+    return std::make_unique<AnexavelLinux>(std::move(fd));
 }
 
 }  // namespace plataforma

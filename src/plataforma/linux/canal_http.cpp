@@ -22,6 +22,7 @@
 
 #include "nucleo/formatacao.hpp"
 #include "plataforma/arquivos.hpp"
+#include "plataforma/linux/descritor.hpp"
 
 namespace plataforma {
 namespace {
@@ -29,21 +30,6 @@ namespace {
 nucleo::Erro erroSistema(std::string_view oQue, int codigo) {
     return nucleo::erroF("%s: %s", oQue, std::strerror(codigo));
 }
-
-// Closes the descriptor it holds.
-class Descritor {
-  public:
-    explicit Descritor(int fd = -1) : fd_(fd) {}
-    Descritor(Descritor&& outro) noexcept : fd_(std::exchange(outro.fd_, -1)) {}
-    Descritor& operator=(Descritor&&) = delete;
-    ~Descritor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // Root, the server's own account, and accounts with a session open on this computer, at its screen
 // or remotely ("active" or "online" for logind); not service accounts nor lingering users.
@@ -144,7 +130,7 @@ class OuvinteSoquete final : public OuvinteHTTP {
 
 nucleo::Resultado<Descritor> novoSoquete(int familia) {
     Descritor d(socket(familia, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (d.fd() < 0) return nucleo::falha(erroSistema("criar soquete", errno));
+    if (!d.aberto()) return nucleo::falha(erroSistema("criar soquete", errno));
     return d;
 }
 
@@ -153,7 +139,7 @@ nucleo::Resultado<std::unique_ptr<OuvinteHTTP>> escutar(Descritor soquete, std::
     if (listen(soquete.fd(), SOMAXCONN) != 0)
         return nucleo::falha(erroSistema(nucleo::formatar("escutar em %s", endereco), errno));
     Descritor aviso(eventfd(0, EFD_CLOEXEC));
-    if (aviso.fd() < 0) return nucleo::falha(erroSistema("criar aviso de fechamento", errno));
+    if (!aviso.aberto()) return nucleo::falha(erroSistema("criar aviso de fechamento", errno));
     return std::make_unique<OuvinteSoquete>(std::move(soquete), std::move(aviso), std::move(endereco),
                                             std::move(arquivo));
 }

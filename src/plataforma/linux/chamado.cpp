@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "plataforma/linux/descritor.hpp"
 #include "plataforma/linux/pasta_da_sessao.hpp"
 
 namespace plataforma {
@@ -27,35 +28,34 @@ bool endereco(const std::string& caminho, sockaddr_un& saida) {
 }  // namespace
 
 struct Chamado::Recursos {
-    int socket = -1;
+    Descritor socket;
     std::string caminho;  // removed with the listener, when it was bound
 };
 
 Chamado::Chamado(const std::string& nome) : recursos_(std::make_unique<Recursos>()) {
-    recursos_->socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    recursos_->socket = Descritor(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     sockaddr_un local{};
     const std::string caminho = caminhoNaSessao(nome, ".sock");
-    if (recursos_->socket < 0 || !endereco(caminho, local)) return;
+    if (!recursos_->socket.aberto() || !endereco(caminho, local)) return;
     // A socket left by a listener that died is taken over; only the holder of the instance claim gets here.
     unlink(caminho.c_str());
-    if (bind(recursos_->socket, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) == 0)
+    if (bind(recursos_->socket.fd(), reinterpret_cast<const sockaddr*>(&local), sizeof(local)) == 0)
         recursos_->caminho = caminho;
 }
 
 Chamado::~Chamado() {
     if (!recursos_->caminho.empty()) unlink(recursos_->caminho.c_str());
-    if (recursos_->socket >= 0) close(recursos_->socket);
 }
 
 bool Chamado::esperar() {
-    if (recursos_->socket < 0) return false;
+    if (!recursos_->socket.aberto()) return false;
     for (;;) {
-        pollfd p{.fd = recursos_->socket, .events = POLLIN, .revents = 0};
+        pollfd p{.fd = recursos_->socket.fd(), .events = POLLIN, .revents = 0};
         if (poll(&p, 1, -1) < 0 && errno != EINTR) return false;
         // The calls that queued up are one wake.
         bool chamado = false;
         char byte;
-        while (recv(recursos_->socket, &byte, sizeof(byte), MSG_DONTWAIT) > 0)
+        while (recv(recursos_->socket.fd(), &byte, sizeof(byte), MSG_DONTWAIT) > 0)
             chamado = true;
         if (chamado) return true;
         if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
@@ -63,20 +63,18 @@ bool Chamado::esperar() {
 }
 
 void Chamado::encerrar() {
-    if (recursos_->socket >= 0) shutdown(recursos_->socket, SHUT_RDWR);
+    if (recursos_->socket.aberto()) shutdown(recursos_->socket.fd(), SHUT_RDWR);
 }
 
 nucleo::Status chamar(const std::string& nome) {
     const std::string caminho = caminhoNaSessao(nome, ".sock");
     sockaddr_un destino{};
     if (!endereco(caminho, destino)) return nucleo::falha(nucleo::Erro("caminho longo demais: " + caminho));
-    const int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return nucleo::falha(nucleo::Erro(std::string("socket: ") + std::strerror(errno)));
+    const Descritor s(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!s.aberto()) return nucleo::falha(nucleo::Erro(std::string("socket: ") + std::strerror(errno)));
     const ssize_t enviado =
-        sendto(s, "c", 1, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&destino), sizeof(destino));
-    const int erro = errno;
-    close(s);
-    if (enviado < 0) return nucleo::falha(nucleo::Erro(caminho + ": " + std::strerror(erro)));
+        sendto(s.fd(), "c", 1, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&destino), sizeof(destino));
+    if (enviado < 0) return nucleo::falha(nucleo::Erro(caminho + ": " + std::strerror(errno)));
     return {};
 }
 

@@ -1,21 +1,16 @@
 // Linux: a systemd unit written to the system's unit folder, enabled and started with systemctl.
 #include "plataforma/instalacao_servico.hpp"
 
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "nucleo/formatacao.hpp"
 #include "plataforma/arquivos.hpp"
+#include "plataforma/linux/lancar.hpp"
 #include "plataforma/linux/unidade_systemd.hpp"
-
-extern char** environ;
 
 namespace plataforma {
 namespace {
@@ -29,20 +24,12 @@ std::filesystem::path caminhoUnidade(const DefinicaoServico& d) {
 // Runs systemctl with the given arguments (no shell involved) and waits for it.
 nucleo::Status systemctl(std::vector<std::string> args) {
     args.insert(args.begin(), "systemctl");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (const int e = posix_spawnp(&pid, "systemctl", nullptr, nullptr, argv.data(), environ); e != 0) {
-        return nucleo::falha(nucleo::erroF("systemctl: %s", std::strerror(e)));
-    }
-    int estado = 0;
-    while (waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
-    }
+    const auto pid = lancarPrograma(args);
+    if (!pid) return nucleo::falha(pid.error());
+    const int estado = esperarTermino(*pid);
     if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
         std::string chamada;
-        for (size_t i = 1; i + 1 < argv.size(); ++i)
+        for (size_t i = 1; i < args.size(); ++i)
             chamada += " " + args[i];
         return nucleo::falha(nucleo::erroF("systemctl%s terminou com código %d", chamada,
                                            WIFEXITED(estado) ? WEXITSTATUS(estado) : -1));

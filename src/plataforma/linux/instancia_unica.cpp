@@ -8,21 +8,21 @@
 
 #include <cerrno>
 
+#include "plataforma/linux/descritor.hpp"
 #include "plataforma/linux/pasta_da_sessao.hpp"
 
 namespace plataforma {
 
 InstanciaUnica::InstanciaUnica(const std::string& nome) : recurso_(-1), unica_(true) {
     // O_NOFOLLOW: in a shared /tmp a link planted under this name is not followed.
-    const int fd =
-        open(caminhoNaSessao(nome, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        recurso_ = fd;
+    Descritor fd(
+        open(caminhoNaSessao(nome, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.aberto()) return;
+    if (flock(fd.fd(), LOCK_EX | LOCK_NB) == 0) {
+        recurso_ = fd.soltar();
         return;
     }
     unica_ = errno != EWOULDBLOCK;
-    close(fd);
 }
 
 InstanciaUnica::~InstanciaUnica() {

@@ -7,19 +7,16 @@
 // minute later, or when the program ends if that comes first.
 #include "plataforma/navegador.hpp"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstring>
 #include <random>
 
 #include "nucleo/formatacao.hpp"
 #include "nucleo/html.hpp"
 #include "nucleo/linhas_proprias.hpp"
 #include "plataforma/arquivos.hpp"
-
-extern char** environ;
+#include "plataforma/linux/lancar.hpp"
 
 namespace plataforma {
 namespace {
@@ -38,14 +35,11 @@ void recolherQuandoTerminar(const nucleo::Contexto& ctx, pid_t pid) {
 }
 
 nucleo::Status xdgOpen(std::string argumento) {
-    std::string programa = "xdg-open";
-    char* argv[] = {programa.data(), argumento.data(), nullptr};
-    pid_t pid = 0;
-    if (const int erro = posix_spawnp(&pid, programa.c_str(), nullptr, nullptr, argv, environ); erro != 0)
-        return nucleo::falha(nucleo::erroF("xdg-open: %s", std::strerror(erro)));
+    const auto pid = lancarPrograma({"xdg-open", std::move(argumento)});
+    if (!pid) return nucleo::falha(pid.error());
     nucleo::linhasDoProcesso().iniciar(
         "a espera pelo fim do xdg-open", nucleo::Contexto::fundo(),
-        [pid](const nucleo::Contexto& ctx) { recolherQuandoTerminar(ctx, pid); });
+        [pid = *pid](const nucleo::Contexto& ctx) { recolherQuandoTerminar(ctx, pid); });
     return {};
 }
 

@@ -3,7 +3,6 @@
 #include "plataforma/processo.hpp"
 
 #include <malloc.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +12,8 @@
 #include <cstring>
 
 #include "nucleo/formatacao.hpp"
+#include "plataforma/linux/lancar.hpp"
 #include "plataforma/linux/modulo_tela.hpp"
-
-extern char** environ;
 
 namespace plataforma {
 namespace {
@@ -40,14 +38,9 @@ nucleo::Status relancarComSudo(std::vector<std::string> partes) {
 // On the desktop pkexec asks for the password in a window; 126 and 127 mean it was refused.
 nucleo::Status relancarComPkexec(std::vector<std::string> partes) {
     partes.insert(partes.begin(), "pkexec");
-    auto v = argv(partes);
-    pid_t pid = 0;
-    if (const int erro = posix_spawnp(&pid, "pkexec", nullptr, nullptr, v.data(), environ); erro != 0) {
-        return nucleo::falha(nucleo::erroF("pkexec: %s", std::strerror(erro)));
-    }
-    int estado = 0;
-    while (waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
-    }
+    const auto pid = lancarPrograma(partes);
+    if (!pid) return nucleo::falha(pid.error());
+    const int estado = esperarTermino(*pid);
     if (WIFEXITED(estado) && (WEXITSTATUS(estado) == 126 || WEXITSTATUS(estado) == 127)) {
         return nucleo::falha(nucleo::Erro("a autorização foi recusada ou cancelada"));
     }

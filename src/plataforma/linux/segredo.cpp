@@ -14,6 +14,7 @@
 
 #include "nucleo/formatacao.hpp"
 #include "plataforma/arquivos.hpp"
+#include "plataforma/linux/descritor.hpp"
 
 namespace plataforma {
 namespace {
@@ -48,13 +49,12 @@ nucleo::Resultado<Chave> chaveDoComputador(const std::filesystem::path& pasta, b
     if (RAND_bytes(nova.data(), static_cast<int>(nova.size())) != 1) {
         return nucleo::falha(nucleo::Erro("gerador aleatório indisponível"));
     }
-    const int fd = open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0400);
-    if (fd < 0 && errno == EEXIST) return lerChave(caminho);
-    if (fd < 0)
+    const Descritor fd(open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0400));
+    if (!fd.aberto() && errno == EEXIST) return lerChave(caminho);
+    if (!fd.aberto())
         return nucleo::falha(nucleo::erroF("criar %s: %s", textoCaminho(caminho), std::strerror(errno)));
     const bool completo =
-        write(fd, nova.data(), nova.size()) == static_cast<ssize_t>(nova.size()) && fsync(fd) == 0;
-    close(fd);
+        write(fd.fd(), nova.data(), nova.size()) == static_cast<ssize_t>(nova.size()) && fsync(fd.fd()) == 0;
     if (!completo) {
         unlink(caminho.c_str());
         return nucleo::falha(nucleo::erroF("gravar %s: %s", textoCaminho(caminho), std::strerror(errno)));

@@ -6,11 +6,11 @@
 #include <signal.h>
 #include <systemd/sd-daemon.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 #include <thread>
+
+#include "nucleo/fila_bloqueante.hpp"
 
 namespace plataforma {
 namespace {
@@ -26,22 +26,15 @@ class ConversaLinux final : public ConversaServico {
         escuta_ = std::thread([this] {
             int sinal = 0;
             sigwait(&sinais_, &sinal);
-            std::lock_guard<std::mutex> g(m_);
             recebido_ = true;
-            fila_.push_back(PedidoServico::parar);
-            cv_.notify_one();
+            pedidos_.colocar(PedidoServico::parar);
         });
     }
 
     ~ConversaLinux() override {
         // A stop request that never came: wake the listener with one of its own signals, which it
         // then consumes, so that none is left pending when the mask is restored.
-        bool acordar = false;
-        {
-            std::lock_guard<std::mutex> g(m_);
-            acordar = !recebido_;
-        }
-        if (acordar) pthread_kill(escuta_.native_handle(), SIGTERM);
+        if (!recebido_) pthread_kill(escuta_.native_handle(), SIGTERM);
         escuta_.join();
         pthread_sigmask(SIG_SETMASK, &anteriores_, nullptr);
     }
@@ -51,22 +44,14 @@ class ConversaLinux final : public ConversaServico {
         if (estado == EstadoServico::parando) sd_notify(0, "STOPPING=1");
     }
 
-    std::optional<PedidoServico> proximoPedido() override {
-        std::unique_lock<std::mutex> g(m_);
-        cv_.wait(g, [&] { return !fila_.empty(); });
-        const PedidoServico p = fila_.front();
-        fila_.pop_front();
-        return p;
-    }
+    std::optional<PedidoServico> proximoPedido() override { return pedidos_.retirar(); }
 
   private:
     sigset_t sinais_{};
     sigset_t anteriores_{};
     std::thread escuta_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<PedidoServico> fila_;
-    bool recebido_ = false;
+    nucleo::FilaBloqueante<PedidoServico> pedidos_;
+    std::atomic<bool> recebido_ = false;
 };
 
 }  // namespace

@@ -31,12 +31,10 @@ nucleo::Resultado<std::wstring> sddlDoUsuario() {
     std::vector<std::uint8_t> usuario(tamanho);
     if (!GetTokenInformation(token.get(), TokenUser, usuario.data(), tamanho, &tamanho))
         return nucleo::falha(erroWindows(GetLastError()));
-    wchar_t* sid = nullptr;
-    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(usuario.data())->User.Sid, &sid))
+    AlcaLocal<wchar_t*> sid;
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(usuario.data())->User.Sid, sid.endereco()))
         return nucleo::falha(erroWindows(GetLastError()));
-    std::wstring sddl = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
-    LocalFree(sid);
-    return sddl;
+    return L"D:P(A;;FA;;;" + std::wstring(sid.get()) + L")";
 }
 
 nucleo::Resultado<std::wstring> sddl(Protecao p) {
@@ -193,26 +191,25 @@ namespace {
 
 class AnexavelWindows final : public ArquivoAnexavel {
   public:
-    explicit AnexavelWindows(HANDLE h) : h_(h) {}
-    ~AnexavelWindows() override { CloseHandle(h_); }
+    explicit AnexavelWindows(Alca h) : h_(std::move(h)) {}
     void acrescentar(std::string_view texto) override {
         DWORD escritos = 0;
-        WriteFile(h_, texto.data(), static_cast<DWORD>(texto.size()), &escritos, nullptr);
+        WriteFile(h_.get(), texto.data(), static_cast<DWORD>(texto.size()), &escritos, nullptr);
     }
 
   private:
-    HANDLE h_;
+    Alca h_;
 };
 
 }  // namespace
 
 nucleo::Resultado<std::unique_ptr<ArquivoAnexavel>> abrirParaAcrescentar(
     const std::filesystem::path& caminho) {
-    const HANDLE h =
-        CreateFileW(caminho.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nucleo::falha(erroDoSistema("open", caminho, GetLastError()));
-    return std::make_unique<AnexavelWindows>(h);
+    Alca h(CreateFileW(caminho.c_str(), FILE_APPEND_DATA,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.aberta()) return nucleo::falha(erroDoSistema("open", caminho, GetLastError()));
+    return std::make_unique<AnexavelWindows>(std::move(h));
 }
 
 }  // namespace plataforma

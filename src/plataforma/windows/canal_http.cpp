@@ -190,7 +190,7 @@ class OuvinteWindows : public OuvinteHTTP {
 
 class OuvintePipe final : public OuvinteWindows {
   public:
-    explicit OuvintePipe(HANDLE primeira) : instancia_(primeira) {}
+    explicit OuvintePipe(Alca primeira) : instancia_(std::move(primeira)) {}
     ~OuvintePipe() override { fechar(); }
 
     static HANDLE criarInstancia(const DescritorSDDL& sd, bool primeira) {
@@ -206,26 +206,27 @@ class OuvintePipe final : public OuvinteWindows {
         for (;;) {
             std::unique_lock<std::mutex> g(mu_);
             if (fechado_) return nucleo::falha(erroFechado());
-            if (instancia_ == INVALID_HANDLE_VALUE) {
-                instancia_ = criarInstancia(sd_, false);
-                if (instancia_ == INVALID_HANDLE_VALUE)
+            if (!instancia_.aberta()) {
+                instancia_.trocar(criarInstancia(sd_, false));
+                if (!instancia_.aberta())
                     return nucleo::falha(
                         nucleo::erroF("abrir o pipe local: %w", erroWindows(GetLastError())));
             }
             ResetEvent(conectou_.get());
             ov_ = OVERLAPPED{};
             ov_.hEvent = conectou_.get();
-            DWORD e = ConnectNamedPipe(instancia_, &ov_) ? ERROR_SUCCESS : GetLastError();
+            DWORD e = ConnectNamedPipe(instancia_.get(), &ov_) ? ERROR_SUCCESS : GetLastError();
             if (e == ERROR_IO_PENDING) {
                 g.unlock();
                 if (!esperar(conectou_.get(), g)) return nucleo::falha(erroFechado());
                 DWORD n = 0;
-                e = GetOverlappedResult(instancia_, &ov_, &n, TRUE) ? ERROR_SUCCESS : GetLastError();
+                e = GetOverlappedResult(instancia_.get(), &ov_, &n, TRUE) ? ERROR_SUCCESS : GetLastError();
             }
-            const HANDLE h = std::exchange(instancia_, INVALID_HANDLE_VALUE);
+            // Unless the connection takes it, the instance is closed here: a client that left before being
+            // served, or a broken instance.
+            Alca h = std::move(instancia_);
             if (e == ERROR_SUCCESS || e == ERROR_PIPE_CONNECTED)
-                return std::make_unique<CanalWindows>(h, opsPipe);
-            CloseHandle(h);  // a client that left before being served, or a broken instance
+                return std::make_unique<CanalWindows>(h.soltar(), opsPipe);
             if (e != ERROR_NO_DATA)
                 return nucleo::falha(nucleo::erroF("aguardar cliente no pipe local: %w", erroWindows(e)));
         }
@@ -236,12 +237,10 @@ class OuvintePipe final : public OuvinteWindows {
   private:
     // Closing the instance ends a wait for a client; the wait's record lives on with the listener, so
     // nothing needs to wait for that end.
-    void liberar() override {
-        if (instancia_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(instancia_, INVALID_HANDLE_VALUE));
-    }
+    void liberar() override { instancia_.fechar(); }
 
     DescritorSDDL sd_{sddlPipe};
-    HANDLE instancia_;  // the instance that waits for the next client
+    Alca instancia_;  // the instance that waits for the next client
     Evento conectou_;
     OVERLAPPED ov_{};
 };
@@ -306,10 +305,10 @@ nucleo::Resultado<std::unique_ptr<OuvinteHTTP>> abrirOuvinteCanalLocal() {
     // name is also looked up first: it is free only when no instance of it exists.
     if (WaitNamedPipeW(nomePipe, 1) || GetLastError() != ERROR_FILE_NOT_FOUND)
         return nucleo::falha(nucleo::erroF("abrir %s: %w", estreito(nomePipe), erroWindows(ERROR_PIPE_BUSY)));
-    const HANDLE primeira = OuvintePipe::criarInstancia(sd, true);
-    if (primeira == INVALID_HANDLE_VALUE)
+    Alca primeira(OuvintePipe::criarInstancia(sd, true));
+    if (!primeira.aberta())
         return nucleo::falha(nucleo::erroF("abrir %s: %w", estreito(nomePipe), erroWindows(GetLastError())));
-    return std::make_unique<OuvintePipe>(primeira);
+    return std::make_unique<OuvintePipe>(std::move(primeira));
 }
 
 nucleo::Resultado<std::unique_ptr<CanalHTTP>> discarCanalLocal(const nucleo::Contexto& ctx) {

@@ -15,6 +15,7 @@
 #include "plataforma/comum/fila_de_tarefas.hpp"
 #include "plataforma/comum/icone.hpp"
 #include "plataforma/icone_bandeja.hpp"
+#include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
 namespace plataforma {
@@ -37,11 +38,6 @@ std::wstring tituloDeMenu(std::string_view titulo) {
 
 class IconeBandejaWindows final : public IconeBandeja {
   public:
-    ~IconeBandejaWindows() override {
-        if (menu_ != nullptr) DestroyMenu(menu_);
-        if (figura_ != nullptr) DestroyIcon(figura_);
-    }
-
     nucleo::Status rodar(std::function<void()> pronta) override {
         const HINSTANCE modulo = GetModuleHandleW(nullptr);
         WNDCLASSEXW classe{};
@@ -51,11 +47,11 @@ class IconeBandejaWindows final : public IconeBandeja {
         classe.lpszClassName = classeDaJanela;
         if (RegisterClassExW(&classe) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
             return nucleo::falha(erroWindows(GetLastError()));
-        menu_ = CreatePopupMenu();
+        menu_.trocar(CreatePopupMenu());
         barraCriada_ = RegisterWindowMessageW(L"TaskbarCreated");
         janela_ = CreateWindowExW(0, classeDaJanela, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, modulo,
                                   this);
-        if (janela_ == nullptr || menu_ == nullptr) return nucleo::falha(erroWindows(GetLastError()));
+        if (janela_ == nullptr || !menu_.aberta()) return nucleo::falha(erroWindows(GetLastError()));
         std::thread tarefaPronta(std::move(pronta));
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -72,12 +68,12 @@ class IconeBandejaWindows final : public IconeBandeja {
             if (!imagens) return;
             const ImagemIcone& imagem = imagemParaLado(*imagens, GetSystemMetrics(SM_CXSMICON));
             auto* bits = reinterpret_cast<PBYTE>(const_cast<char*>(imagem.bitmap.data()));
-            HICON nova = CreateIconFromResourceEx(bits, static_cast<DWORD>(imagem.bitmap.size()), TRUE,
-                                                  0x00030000, imagem.lado, imagem.lado, LR_DEFAULTCOLOR);
-            if (nova == nullptr) return;
+            AlcaIcone nova(CreateIconFromResourceEx(bits, static_cast<DWORD>(imagem.bitmap.size()), TRUE,
+                                                    0x00030000, imagem.lado, imagem.lado, LR_DEFAULTCOLOR));
+            if (!nova.aberta()) return;
+            // The icon shown until now leaves with `nova`, once the new one is in place.
             std::swap(figura_, nova);
             mostrar();
-            if (nova != nullptr) DestroyIcon(nova);
         });
     }
 
@@ -91,14 +87,15 @@ class IconeBandejaWindows final : public IconeBandeja {
     Item adicionarItem(std::string_view titulo, bool ativo, std::function<void()> aoClicar) override {
         const Item id = proximoItem_++;
         naJanela([this, id, ativo, t = tituloDeMenu(titulo), f = std::move(aoClicar)]() mutable {
-            AppendMenuW(menu_, MF_STRING | (ativo ? 0 : MF_GRAYED), static_cast<UINT_PTR>(id), t.c_str());
+            AppendMenuW(menu_.get(), MF_STRING | (ativo ? 0 : MF_GRAYED), static_cast<UINT_PTR>(id),
+                        t.c_str());
             acoes_[id] = std::move(f);
         });
         return id;
     }
 
     void adicionarSeparador() override {
-        naJanela([this] { AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr); });
+        naJanela([this] { AppendMenuW(menu_.get(), MF_SEPARATOR, 0, nullptr); });
     }
 
     void mudarTitulo(Item item, std::string_view titulo) override {
@@ -107,7 +104,7 @@ class IconeBandejaWindows final : public IconeBandeja {
             info.cbSize = sizeof info;
             info.fMask = MIIM_STRING;
             info.dwTypeData = t.data();
-            SetMenuItemInfoW(menu_, static_cast<UINT>(item), FALSE, &info);
+            SetMenuItemInfoW(menu_.get(), static_cast<UINT>(item), FALSE, &info);
         });
     }
 
@@ -138,7 +135,7 @@ class IconeBandejaWindows final : public IconeBandeja {
         dados.uID = idDoIcone;
         dados.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
         dados.uCallbackMessage = mensagemDoIcone;
-        dados.hIcon = figura_;
+        dados.hIcon = figura_.get();
         // The tooltip holds at most 127 UTF-16 units and its terminator.
         const size_t n = std::min(dica_.size(), std::size(dados.szTip) - 1);
         std::copy_n(dica_.data(), n, dados.szTip);
@@ -148,7 +145,7 @@ class IconeBandejaWindows final : public IconeBandeja {
 
     // Adds the icon once it has a picture, and updates it afterwards.
     void mostrar() {
-        if (figura_ == nullptr) return;
+        if (!figura_.aberta()) return;
         NOTIFYICONDATAW dados = dadosDoIcone();
         if (adicionado_) {
             Shell_NotifyIconW(NIM_MODIFY, &dados);
@@ -162,7 +159,7 @@ class IconeBandejaWindows final : public IconeBandeja {
         GetCursorPos(&ponto);
         // Without the foreground the menu would not close when the user clicks elsewhere.
         SetForegroundWindow(janela_);
-        TrackPopupMenu(menu_, TPM_RIGHTBUTTON, ponto.x, ponto.y, 0, janela_, nullptr);
+        TrackPopupMenu(menu_.get(), TPM_RIGHTBUTTON, ponto.x, ponto.y, 0, janela_, nullptr);
         PostMessageW(janela_, WM_NULL, 0, 0);
     }
 
@@ -208,9 +205,9 @@ class IconeBandejaWindows final : public IconeBandeja {
     std::atomic<Item> proximoItem_{1};
     HWND janela_ = nullptr;
     // Only on the window's thread:
-    HMENU menu_ = nullptr;
+    AlcaMenu menu_;
     UINT barraCriada_ = 0;
-    HICON figura_ = nullptr;
+    AlcaIcone figura_;
     std::wstring dica_;
     bool adicionado_ = false;
     std::map<Item, std::function<void()>> acoes_;

@@ -4,19 +4,19 @@
 
 #include <windows.h>
 
+#include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
 namespace plataforma {
 
 InstanciaUnica::InstanciaUnica(const std::string& nome) : recurso_(0), unica_(true) {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, amplo(nome).c_str());
+    Alca mutex(CreateMutexW(nullptr, FALSE, amplo(nome).c_str()));
     const DWORD erro = GetLastError();
-    if (mutex != nullptr && erro == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mutex);
+    if (mutex.aberta() && erro == ERROR_ALREADY_EXISTS) {
         unica_ = false;
         return;
     }
-    recurso_ = reinterpret_cast<std::intptr_t>(mutex);
+    recurso_ = reinterpret_cast<std::intptr_t>(mutex.soltar());
 }
 
 InstanciaUnica::~InstanciaUnica() {

@@ -6,6 +6,7 @@
 
 #include "nucleo/formatacao.hpp"
 #include "plataforma/comum/linha_de_comando.hpp"
+#include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
 namespace plataforma {
@@ -26,8 +27,7 @@ nucleo::Status iniciar(PastaDoWindows pastaDoPrograma, const std::string& progra
     if (!CreateProcessW(caminho.c_str(), comando.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &inicio, &pi))
         return nucleo::falha(nucleo::erroF("%s: %w", programa, erroWindows(GetLastError())));
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    const Alca processo(pi.hProcess), linhaPrincipal(pi.hThread);
     return {};
 }
 

@@ -13,6 +13,7 @@
 #include <cwctype>
 
 #include "plataforma/comum/linha_de_comando.hpp"
+#include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
 namespace plataforma {
@@ -41,21 +42,20 @@ std::wstring minusculas(std::wstring s) {
 
 // The name of the program that started this one (its parent process), or empty.
 std::wstring programaPai() {
-    HANDLE foto = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (foto == INVALID_HANDLE_VALUE) return {};
+    const Alca foto(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!foto.aberta()) return {};
     const DWORD eu = GetCurrentProcessId();
     DWORD pai = 0;
     PROCESSENTRY32W e{};
     e.dwSize = sizeof e;
-    for (BOOL ok = Process32FirstW(foto, &e); ok; ok = Process32NextW(foto, &e)) {
+    for (BOOL ok = Process32FirstW(foto.get(), &e); ok; ok = Process32NextW(foto.get(), &e)) {
         if (e.th32ProcessID == eu) pai = e.th32ParentProcessID;
     }
     std::wstring nome;
     e.dwSize = sizeof e;
-    for (BOOL ok = Process32FirstW(foto, &e); ok && pai != 0; ok = Process32NextW(foto, &e)) {
+    for (BOOL ok = Process32FirstW(foto.get(), &e); ok && pai != 0; ok = Process32NextW(foto.get(), &e)) {
         if (e.th32ProcessID == pai) nome = e.szExeFile;
     }
-    CloseHandle(foto);
     return nome;
 }
 
@@ -155,11 +155,10 @@ void prepararProcesso() {}
 
 std::vector<std::string> argumentosDoProcesso(int, char**) {
     int n = 0;
-    LPWSTR* lista = CommandLineToArgvW(GetCommandLineW(), &n);
+    const AlcaLocal<LPWSTR*> lista(CommandLineToArgvW(GetCommandLineW(), &n));
     std::vector<std::string> r;
-    for (int i = 1; lista != nullptr && i < n; ++i)
-        r.push_back(estreito(lista[i]));
-    LocalFree(lista);
+    for (int i = 1; lista.aberta() && i < n; ++i)
+        r.push_back(estreito(lista.get()[i]));
     return r;
 }
 

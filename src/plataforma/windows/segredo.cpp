@@ -5,6 +5,7 @@
 // The headers below need the declarations of windows.h.
 #include <dpapi.h>
 
+#include "plataforma/windows/alca.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
 namespace plataforma {
@@ -12,9 +13,8 @@ namespace {
 
 // Copies a buffer that the system allocated into memory of the program, and frees the system's copy.
 std::vector<std::uint8_t> copiarELiberar(DWORD tamanho, BYTE* buffer) {
-    std::vector<std::uint8_t> r(buffer, buffer + tamanho);
-    LocalFree(buffer);
-    return r;
+    const AlcaLocal<BYTE*> doSistema(buffer);
+    return std::vector<std::uint8_t>(buffer, buffer + tamanho);
 }
 
 DATA_BLOB blobDe(std::span<const std::uint8_t> dados) {

@@ -4,10 +4,7 @@
 
 #include <windows.h>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-
+#include "nucleo/fila_bloqueante.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
 namespace plataforma {
@@ -44,29 +41,19 @@ class ConversaWindows final : public ConversaServico {
         SetServiceStatus(h_, &s);
     }
 
-    std::optional<PedidoServico> proximoPedido() override {
-        std::unique_lock<std::mutex> g(m_);
-        cv_.wait(g, [&] { return !fila_.empty(); });
-        const PedidoServico p = fila_.front();
-        fila_.pop_front();
-        return p;
-    }
+    std::optional<PedidoServico> proximoPedido() override { return pedidos_.retirar(); }
 
     void receber(DWORD controle) {
         const PedidoServico p = controle == SERVICE_CONTROL_STOP || controle == SERVICE_CONTROL_SHUTDOWN
                                     ? PedidoServico::parar
                                 : controle == SERVICE_CONTROL_INTERROGATE ? PedidoServico::interrogar
                                                                           : PedidoServico::outro;
-        std::lock_guard<std::mutex> g(m_);
-        fila_.push_back(p);
-        cv_.notify_one();
+        pedidos_.colocar(p);
     }
 
   private:
     SERVICE_STATUS_HANDLE h_ = nullptr;
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<PedidoServico> fila_;
+    nucleo::FilaBloqueante<PedidoServico> pedidos_;
 };
 
 std::wstring nomeDoServico;
