@@ -98,7 +98,7 @@ nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {
     Painel& painel = *comum_->painel;
     nucleo::Duracao espera = esperas_.esperaMin;
     for (;;) {
-        const auto inicio = nucleo::Contexto::Relogio::now();
+        const auto inicio = esperas_.agora();
         const nucleo::Erro falhou = sessao(ctx);
         if (ctx.cancelado()) return {};
         if (const auto* f = falhou.procurar<rede::FechamentoRecebido>();
@@ -107,7 +107,7 @@ nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {
             painel.Parado(sentinela);
             return nucleo::falha(sentinela);
         }
-        if (nucleo::Contexto::Relogio::now() - inicio > esperas_.esperaMax) espera = esperas_.esperaMin;
+        if (esperas_.agora() - inicio > esperas_.esperaMax) espera = esperas_.esperaMin;
         const std::string explicacao = explicarErroConexao(falhou, url_);
         painel.Reconectando(explicacao);
         nucleo::logar("sem conexão: %s; nova tentativa em %s", explicacao, nucleo::textoDuracao(espera));

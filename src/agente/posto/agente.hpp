@@ -2,6 +2,7 @@
 // wait between failed ones, answering capture requests with the capture function it was given.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,13 +34,15 @@ struct ColaboradoresAgente {
     std::shared_ptr<QualidadeCapturas> qualidade{};
 };
 
-// The agent's waits; the defaults are the product's.
+// The agent's waits, and the clock it measures sessions with; the defaults are the product's.
 struct EsperasAgente {
-    // Between failed sessions, doubling from the first up to the second.
+    // Between failed sessions, doubling from the first up to the second; a session that lasted longer
+    // than the second starts the doubling over.
     nucleo::Duracao esperaMin = std::chrono::seconds(1);
     nucleo::Duracao esperaMax = std::chrono::seconds(60);
     // How long the agent, as it goes away, waits for a capture still running after its context ended.
     nucleo::Duracao prazoCaptura = std::chrono::seconds(2);
+    std::function<nucleo::Contexto::Relogio::time_point()> agora = nucleo::Contexto::Relogio::now;
 };
 
 class Agente {

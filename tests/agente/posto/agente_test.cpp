@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -296,7 +297,11 @@ TEST(Agente, EsperasDobramAteOMaximo) {
     }                                                     // a port where nothing listens now
     (void)rede::Conexao::discar(Contexto::fundo(), url);  // the first dial of a process may be slow
     teste::LogTeste log;
-    AgenteRodando a(url, semCaptura(), 20ms, 320ms);
+    // A clock that stands still: however slow the refused dials are, no session counts as long.
+    teste::AgenteRodando a(
+        {url, "tk-1"}, semCaptura(),
+        {.esperaMin = 20ms, .esperaMax = 320ms, .agora = [] { return Contexto::Relogio::time_point{}; }},
+        {.tempos = teste::temposDeTeste()});
     ASSERT_TRUE(log.esperar("sem conexão: ", 7));
     EXPECT_TRUE(a.parar());
     const auto linhas = log.comPrefixo("sem conexão: ");
@@ -314,10 +319,16 @@ TEST(Agente, SessaoLongaRecomecaDaMenorEspera) {
     teste::LogTeste log;
     ServidorWS s([](SessaoServidor& ss) {
         ss.ler();
-        std::this_thread::sleep_for(150ms);
         ss.fechar(4000, "");
     });
-    AgenteRodando a(s.url(), semCaptura(), 10ms, 100ms);
+    // A clock a second further on at every reading: every session lasts longer than the longest wait.
+    auto segundos = std::make_shared<std::atomic<int>>(0);
+    teste::AgenteRodando a(
+        {s.url(), "tk-1"}, semCaptura(),
+        {.esperaMin = 10ms,
+         .esperaMax = 100ms,
+         .agora = [segundos] { return Contexto::Relogio::time_point{} + std::chrono::seconds(++*segundos); }},
+        {.tempos = teste::temposDeTeste()});
     ASSERT_TRUE(log.esperar("sem conexão: ", 3));
     EXPECT_TRUE(a.parar());
     for (const auto& l : log.comPrefixo("sem conexão: "))

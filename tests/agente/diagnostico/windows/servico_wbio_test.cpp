@@ -20,8 +20,9 @@ namespace {
 // The script and the record of one run over the scripted manager.
 struct Roteiro {
     bool conecta = true, abre = true, desativado = false, reativa = true;
-    std::deque<nucleo::Resultado<std::uint32_t>> estados;  // answers of the status queries; the last repeats
-    Chamadas chamadas;
+    std::deque<nucleo::Resultado<std::uint32_t>>
+        estados{};  // answers of the status queries; the last repeats
+    Chamadas chamadas{};
 };
 
 class ServicoFalso final : public plataforma::ServicoAberto {
@@ -171,13 +172,21 @@ TEST(VerificarServicoWindows, DecisoesSobreOGerenciador) {
         EXPECT_EQ(v.Nome, kNome) << c.nome;
         EXPECT_EQ(v.OK, c.ok) << c.nome;
         EXPECT_EQ(v.Detalhe, c.detalhe) << c.nome;
-        if (c.solucao) EXPECT_EQ(v.Solucao, *c.solucao) << c.nome;
-        if (c.aviso) EXPECT_EQ(v.Aviso, *c.aviso) << c.nome;
-        if (c.chamadas) EXPECT_EQ(r.chamadas, *c.chamadas) << c.nome;
-        if (c.estados)
+        if (c.solucao) {
+            EXPECT_EQ(v.Solucao, *c.solucao) << c.nome;
+        }
+        if (c.aviso) {
+            EXPECT_EQ(v.Aviso, *c.aviso) << c.nome;
+        }
+        if (c.chamadas) {
+            EXPECT_EQ(r.chamadas, *c.chamadas) << c.nome;
+        }
+        if (c.estados) {
             EXPECT_EQ(std::count(r.chamadas.begin(), r.chamadas.end(), "estado"), *c.estados) << c.nome;
-        if (c.inicios)
+        }
+        if (c.inicios) {
             EXPECT_EQ(std::count(r.chamadas.begin(), r.chamadas.end(), "iniciar"), *c.inicios) << c.nome;
+        }
     }
 }
 
