@@ -63,6 +63,12 @@ TEST_F(LogCapturado, CaracteresDeControleSaoEscritosComoTexto) {
          "31m e não-c1 \xc2\xa0 ção",
          "c1 \\x9b31m e não-c1 \xc2\xa0 ção"},
         {"quebra final só uma\n", "quebra final só uma"},
+        // Characters that reorder or hide the text around them: a request id that would show the line
+        // backwards, zero-width and tag characters, a byte order mark; other letters stay as they are.
+        {"pedido \u202egpj.exe\u202c fim", "pedido \\u202egpj.exe\\u202c fim"},
+        {"iso\u2066la\u2069 m\u200farca z\u200bw bom\ufeff",
+         "iso\\u2066la\\u2069 m\\u200farca z\\u200bw bom\\ufeff"},
+        {"etiqueta \U000E0041 árvore 日本 😀", "etiqueta \\U000e0041 árvore 日本 😀"},
     };
     for (const auto& c : casos)
         registrarLinha(c.mensagem);
