@@ -70,7 +70,13 @@ function(vestrio_teste nome)
   # Fixtures in anonymous namespaces are fine in a batch; GCC's warning about them assumes the included
   # file is a header.
   target_compile_options(${nome} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  target_link_libraries(${nome} PRIVATE ${T_BIBLIOTECAS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${nome} PRIVATE ${T_BIBLIOTECAS} GTest::gtest GTest::gmock)
+  # On Linux a test program may be started as the readers' process by the code it tests.
+  if(WIN32)
+    target_link_libraries(${nome} PRIVATE GTest::gtest_main)
+  else()
+    target_link_libraries(${nome} PRIVATE vestrio_main_testes)
+  endif()
   gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES ENVIRONMENT "VESTRIO_DADOS_COMPARTILHADOS=${VESTRIO_DADOS_COMPARTILHADOS}" ${T_PROPRIEDADES})
 endfunction()

@@ -96,8 +96,8 @@ etapa "Formatação (clang-format)" bash scripts/conferir_formato.sh
 
 # Configures and builds a preset; further arguments go to the build (e.g. --target).
 compilar() { cmake --preset "$1" && cmake --build --preset "$@"; }
-alvos_tsan=(testes_nucleo testes_agente testes_ligacao testes_api_local testes_plataforma testes_rede)
-alvos_fuzz=(bir mensagem arquivo_posto opcoes pedido_http manipuladores_http)
+alvos_tsan=(testes_nucleo testes_agente testes_ligacao testes_api_local testes_plataforma testes_leitores_isolados testes_rede)
+alvos_fuzz=(bir mensagem arquivo_posto opcoes pedido_http manipuladores_http protocolo_leitores)
 alvos_fuzz=("${alvos_fuzz[@]/#/fuzz_}")
 
 # Two test runs share the Linux build folder (the soak beside the rest): CTest writes the lists of each
@@ -145,7 +145,8 @@ fuzz_rodar_todos() {
     rodar_fuzz pedido_http 20 -detect_leaks=0 -max_len=131072) &
   local primeira=$!
   local segunda_falhou=0
-  rodar_fuzz mensagem 20 && rodar_fuzz arquivo_posto 20 && rodar_fuzz manipuladores_http 20 || segunda_falhou=1
+  rodar_fuzz mensagem 20 && rodar_fuzz arquivo_posto 20 && rodar_fuzz manipuladores_http 20 &&
+    rodar_fuzz protocolo_leitores 10 || segunda_falhou=1
   wait "$primeira" && [ "$segunda_falhou" -eq 0 ]
 }
 aguardar "Fuzzing: compilação"

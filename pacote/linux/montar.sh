@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the station from a built executable and its desktop module, with dpkg's
-# own tools: the files in a staging tree owned by root, the control file with the library dependencies
-# that dpkg-shlibdeps reads from the executable and the module, and dpkg-deb. The module goes to
-# /usr/lib/vestrio, where the executable looks for it (../lib/vestrio from /usr/bin). Maintainer scripts get the unit's name and the data folder from the
+# Builds the Debian package of the station from a built executable and its modules (desktop, readers),
+# with dpkg's own tools: the files in a staging tree owned by root, the control file with the library
+# dependencies that dpkg-shlibdeps reads from the executable and the modules, and dpkg-deb. The modules go
+# to /usr/lib/vestrio, where the executable looks for them (../lib/vestrio from /usr/bin). Maintainer scripts get the unit's name and the data folder from the
 # unit file itself, which ESCREVER_UNIDADE writes with the code that servico-instalar uses.
-# Usage: montar.sh PACOTE.deb EXECUTAVEL MODULO_TELA ESCREVER_UNIDADE FONTES ICONE.svg ICONE48.png
-#                  ICONE256.png VERSAO MANTENEDOR STRIP
+# Usage: montar.sh PACOTE.deb EXECUTAVEL MODULO_TELA MODULO_FPRINT ESCREVER_UNIDADE FONTES ICONE.svg
+#                  ICONE48.png ICONE256.png VERSAO MANTENEDOR STRIP
 set -euo pipefail
 
-pacote=$1 executavel=$2 modulo_tela=$3 escrever_unidade=$4 fontes=$5 svg=$6 png48=$7 png256=$8 versao=$9
-mantenedor=${10} strip=${11}
+pacote=$1 executavel=$2 modulo_tela=$3 modulo_fprint=$4 escrever_unidade=$5 fontes=$6 svg=$7 png48=$8
+png256=$9 versao=${10} mantenedor=${11} strip=${12}
 
 trabalho="$(dirname "$pacote")/montagem"
 raiz="$trabalho/raiz"
@@ -29,7 +29,8 @@ preencher() {
 
 install -D -m 0755 "$executavel" "$raiz/usr/bin/vestrio"
 install -D -m 0644 "$modulo_tela" "$raiz/usr/lib/vestrio/vestrio-tela.so"
-for binario in "$raiz/usr/bin/vestrio" "$raiz/usr/lib/vestrio/vestrio-tela.so"; do
+install -D -m 0644 "$modulo_fprint" "$raiz/usr/lib/vestrio/vestrio-fprint.so"
+for binario in "$raiz/usr/bin/vestrio" "$raiz/usr/lib/vestrio/vestrio-tela.so" "$raiz/usr/lib/vestrio/vestrio-fprint.so"; do
     "$strip" --strip-unneeded --remove-section=.comment --remove-section=.note "$binario"
 done
 install -D -m 0644 "$unidade" "$raiz/lib/systemd/system/$nome_unidade"
@@ -56,7 +57,8 @@ echo /etc/xdg/autostart/vestrio-bandeja.desktop >"$raiz/DEBIAN/conffiles"
 # dpkg-shlibdeps reads the package's libraries as dpkg knows them; it wants a debian/control beside it.
 mkdir -p "$trabalho/debian"
 : >"$trabalho/debian/control"
-dependencias="$(cd "$trabalho" && dpkg-shlibdeps -O raiz/usr/bin/vestrio raiz/usr/lib/vestrio/vestrio-tela.so |
+dependencias="$(cd "$trabalho" && dpkg-shlibdeps -O raiz/usr/bin/vestrio raiz/usr/lib/vestrio/vestrio-tela.so \
+    raiz/usr/lib/vestrio/vestrio-fprint.so |
     sed -n 's/^shlibs:Depends=//p')"
 [ -n "$dependencias" ] || { echo "montar.sh: dpkg-shlibdeps não achou as dependências" >&2; exit 1; }
 

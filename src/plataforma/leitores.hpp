@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ enum class TipoFalha {
     imagemRecusada,     // the reader's driver does not hand over the raw image
     bibliotecaAusente,  // the system's biometric service or library is missing or stopped
     acessoNegado,       // this process may not use the reader
+    driverParou,        // the reader's driver crashed, hung or answered nonsense; the next call starts afresh
     outra,
 };
 
@@ -108,9 +110,19 @@ class Leitores {
     virtual nucleo::Resultado<AcessoImagemPura> acessoImagemPura() const = 0;
 
     virtual const TextosLeitores& textos() const = 0;
+
+    // Lets go of whatever the driver holds for the readers, so that the next call starts afresh: after
+    // the PC wakes up, a driver may still hold devices that are gone. Nothing to let go of where the
+    // system keeps the drivers itself (Windows).
+    virtual void recomecar() const = 0;
 };
 
 // This system's readers, ready on first use.
 const Leitores& leitoresDoSistema();
+
+// Where the readers' drivers run in a process of their own (Linux), this executable plays that process
+// when started with the role's argument: then this serves it and returns the process's exit code.
+// Otherwise nothing, and the executable goes on with its roles and commands.
+std::optional<int> servirLeitoresSeForOPapel(const std::vector<std::string>& argumentos);
 
 }  // namespace plataforma

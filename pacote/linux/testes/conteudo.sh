@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The package's files, modes and control fields: every library the executable and its desktop module
-# link is covered by a dependency (dpkg-shlibdeps read them from both), GTK is the module's alone, the
+# The package's files, modes and control fields: every library the executable and its modules link is
+# covered by a dependency (dpkg-shlibdeps read them from all three), GTK is the desktop module's alone and
+# libfprint the readers' module's, the
 # unit is the one the program's own code writes for /usr/bin/vestrio, and the desktop entries start the
 # tray and open the panel.
 # Usage: conteudo.sh PACOTE.deb VERSAO ESCREVER_UNIDADE
@@ -18,6 +19,7 @@ campo() { dpkg-deb -f "$pacote" "$1"; }
 esperados='./etc/xdg/autostart/vestrio-bandeja.desktop -rw-r--r-- root/root
 ./lib/systemd/system/TavrinoDozadaVestrio.service -rw-r--r-- root/root
 ./usr/bin/vestrio -rwxr-xr-x root/root
+./usr/lib/vestrio/vestrio-fprint.so -rw-r--r-- root/root
 ./usr/lib/vestrio/vestrio-tela.so -rw-r--r-- root/root
 ./usr/share/applications/vestrio.desktop -rw-r--r-- root/root
 ./usr/share/doc/vestrio/changelog.gz -rw-r--r-- root/root
@@ -38,16 +40,18 @@ $(diff <(echo "$esperados") <(echo "$achados"))"
 [ -n "$(campo Description)" ] || falha "sem Description"
 [ "$(dpkg-deb -I "$pacote" conffiles)" = /etc/xdg/autostart/vestrio-bandeja.desktop ] || falha "conffiles"
 
-# Each library the executable or its module needs belongs to a package named in Depends. dpkg knows a
+# Each library the executable or its modules need belongs to a package named in Depends. dpkg knows a
 # library by the path its package ships, under /usr or not (merged /usr): both are asked, in one query.
 dpkg-deb -x "$pacote" "$raiz"
 depende="$(campo Depends)"
-binarios=("$raiz/usr/bin/vestrio" "$raiz/usr/lib/vestrio/vestrio-tela.so")
+binarios=("$raiz/usr/bin/vestrio" "$raiz/usr/lib/vestrio/vestrio-tela.so" "$raiz/usr/lib/vestrio/vestrio-fprint.so")
 ! objdump -p "${binarios[0]}" | grep -Eq 'NEEDED +lib(gtk|gdk)-' || falha "o executável liga o GTK"
 objdump -p "${binarios[1]}" | grep -Eq 'NEEDED +libgtk-3' || falha "o módulo gráfico não liga o GTK"
 ! objdump -p "${binarios[0]}" | grep -Eq 'NEEDED +libayatana-appindicator3' || falha "o executável liga o appindicator"
 objdump -p "${binarios[1]}" | grep -Eq 'NEEDED +libayatana-appindicator3' ||
     falha "o módulo gráfico não liga o libayatana-appindicator3"
+! objdump -p "${binarios[0]}" | grep -Eq 'NEEDED +lib(fprint-2|glib-2\.0)' || falha "o executável liga o libfprint"
+objdump -p "${binarios[2]}" | grep -Eq 'NEEDED +libfprint-2' || falha "o módulo dos leitores não liga o libfprint"
 arquivos=()
 for biblioteca in $(objdump -p "${binarios[@]}" | awk '$1 == "NEEDED" {print $2}' | sort -u); do
     arquivos+=("$(readlink -f "$(ldconfig -p | awk -v b="$biblioteca" '$1 == b {print $NF; exit}')")")

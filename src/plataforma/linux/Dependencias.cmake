@@ -5,13 +5,12 @@ pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 target_link_libraries(vestrio_plataforma PRIVATE PkgConfig::PNG PkgConfig::DEFLATE)
 find_package(OpenSSL REQUIRED)
 target_link_libraries(vestrio_plataforma PRIVATE OpenSSL::SSL OpenSSL::Crypto)
-pkg_check_modules(FPRINT REQUIRED IMPORTED_TARGET libfprint-2 glib-2.0 gio-2.0)
-target_link_libraries(vestrio_plataforma PRIVATE PkgConfig::FPRINT)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 target_link_libraries(vestrio_plataforma PRIVATE PkgConfig::SYSTEMD)
 # The table of plataforma/winbio/winbio.hpp is only a test's here: the compiler's own calling convention.
 target_compile_definitions(vestrio_plataforma PUBLIC CHAMADA_WINBIO=)
 # The libfprint version in the support bundle: the library tells none at run time.
+pkg_check_modules(FPRINT REQUIRED IMPORTED_TARGET libfprint-2 glib-2.0 gio-2.0)
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/versoes_sistema.cpp APPEND PROPERTY
              COMPILE_DEFINITIONS VESTRIO_VERSAO_LIBFPRINT="${FPRINT_libfprint-2_VERSION}")
 
@@ -28,3 +27,15 @@ set_target_properties(vestrio_tela PROPERTIES OUTPUT_NAME vestrio-tela PREFIX ""
 target_link_libraries(vestrio_tela PRIVATE vestrio_nucleo PkgConfig::GTK3)
 target_link_options(vestrio_tela PRIVATE -Wl,--exclude-libs,ALL)
 vestrio_avisos(vestrio_tela)
+
+# The readers' module vestrio-fprint.so (linux/leitores_isolados.hpp): libfprint and GLib, opened only by
+# the readers' process (this executable in its readers' role), so that neither ever maps into the
+# station. It serves the conversation of linux/filho_leitores/, compiled into both sides.
+file(GLOB _fontes_fprint CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/linux/fprint/*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/linux/filho_leitores/*.cpp)
+add_library(vestrio_fprint MODULE ${_fontes_fprint})
+set_target_properties(vestrio_fprint PROPERTIES OUTPUT_NAME vestrio-fprint PREFIX "" CXX_VISIBILITY_PRESET hidden
+                      VISIBILITY_INLINES_HIDDEN ON)
+target_link_libraries(vestrio_fprint PRIVATE vestrio_nucleo PkgConfig::FPRINT)
+target_link_options(vestrio_fprint PRIVATE -Wl,--exclude-libs,ALL)
+vestrio_avisos(vestrio_fprint)

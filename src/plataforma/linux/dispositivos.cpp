@@ -8,12 +8,14 @@
 namespace plataforma {
 
 nucleo::Resultado<std::vector<DispositivoPnP>> listarDispositivosPnP() {
-    auto leitores = leitoresDoSistema().listar();
-    if (!leitores) return nucleo::falha(leitores.error());
     const TabelaLibfprint tabela = tabelaLibfprintInstalada();
     std::vector<DispositivoPnP> r;
     for (DispositivoUSB& d : listarDispositivosUSB("/sys/bus/usb/devices", "/dev", tabela))
         r.push_back(std::move(d.pnp));
+    // A driver that stops while libfprint lists its devices hides none of the USB devices: only the
+    // devices libfprint alone knows are then missing, and the check of the readers it sees says why.
+    auto leitores = leitoresDoSistema().listar();
+    if (!leitores) return r;
     // On Linux a reader's model is its libfprint driver and its instance libfprint's device id.
     for (const Leitor& l : *leitores) {
         if (tabela.porDriver.contains(l.Modelo)) continue;  // a USB reader, listed above

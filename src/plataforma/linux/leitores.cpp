@@ -1,391 +1,266 @@
-// Linux's readers: libfprint's devices, driven directly. Readers are the devices that capture images,
-// numbered from 1 in the order libfprint lists all its devices; a capture opens them all, hands back the
-// image of the first one touched and closes them again.
-//
-// Every libfprint call runs on one thread of its own, which iterates GLib's global main context (a
-// private context pushed there makes libfprint's calls hang); cancellations are posted to it too, since a
-// device reacts to a cancellation in the thread that cancels and its sources may only be touched from the
-// thread that runs its main context. The thread belongs to a static object and is joined when the process
-// ends.
 #include "plataforma/leitores.hpp"
 
-#include <fprint.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-#include <cmath>
-#include <functional>
-#include <future>
-#include <string>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
 #include "nucleo/formatacao.hpp"
+#include "plataforma/linux/filho_leitores/canal.hpp"
+#include "plataforma/linux/filho_leitores/textos.hpp"
+#include "plataforma/linux/leitores_isolados.hpp"
+#include "plataforma/linux/processo_filho.hpp"
+#include "plataforma/linux/usb.hpp"
 
 namespace plataforma {
 namespace {
 
-class LinhaFprint {
+using Relogio = std::chrono::steady_clock;
+using filho::Quadro;
+using filho::TipoQuadro;
+
+constexpr std::chrono::milliseconds kFolgaParaTerminar{1000};
+const char* const kDicaDriverParou =
+    "atualize o libfprint (sudo apt install --only-upgrade libfprint-2-2) e desplugue e plugue o leitor";
+
+// The readers plugged in that libfprint claims, named from sysfs alone (libfprint is not loaded here):
+// "<product> (<driver>)", separated by commas; empty when there is none.
+std::string leitoresNaUSB() {
+    const TabelaLibfprint tabela = tabelaLibfprintInstalada();
+    std::string nomes;
+    for (const DispositivoUSB& d : listarDispositivosUSB("/sys/bus/usb/devices", "/dev", tabela)) {
+        const auto id = idUSBDaInstancia(d.pnp.ID);
+        const std::string driver = id ? tabela.driverDe(id->first, id->second) : "";
+        if (driver.empty()) continue;
+        const std::string nome =
+            d.pnp.Nome.empty() ? nucleo::formatar("USB %04x:%04x", id->first, id->second) : d.pnp.Nome;
+        nomes += (nomes.empty() ? "" : ", ") + nome + " (" + driver + ")";
+    }
+    return nomes;
+}
+
+// A readers' process and the conversation with it. The channel closes first, so that the child sees
+// the end of its socket and ends by itself before it is killed.
+struct Filho {
+    Filho(ProcessoFilho p, Descritor socket) : processo(std::move(p)), canal(std::move(socket)) {}
+    ProcessoFilho processo;
+    filho::Canal canal;
+};
+
+// A child lent to one call, and the generation of children it belongs to.
+struct Emprestimo {
+    std::unique_ptr<Filho> filho;
+    std::uint64_t geracao = 0;
+};
+
+class LeitoresIsolados : public Leitores {
   public:
-    static LinhaFprint& unica() {
-        static LinhaFprint l;
-        return l;
-    }
+    explicit LeitoresIsolados(OpcoesLeitoresIsolados opcoes)
+        : o_(std::move(opcoes)), zelador_([this](std::stop_token fim) { zelar(fim); }) {}
 
-    // Stops iterating once the work posted before has run, and waits for the thread. A capture still
-    // waiting for a finger on another thread stays unanswered: the process is ending.
-    ~LinhaFprint() {
-        postar([this] { parar_ = true; });
-        linha_.join();
-    }
-    LinhaFprint(const LinhaFprint&) = delete;
-    LinhaFprint& operator=(const LinhaFprint&) = delete;
-
-    // Runs `f` on the libfprint thread. Always through a source of the context that thread iterates:
-    // g_main_context_invoke would run `f` on the calling thread whenever it catches the context free
-    // between two iterations.
-    void postar(std::function<void()> f) {
-        GSource* fonte = g_idle_source_new();
-        g_source_set_priority(fonte, G_PRIORITY_DEFAULT);
-        g_source_set_callback(
-            fonte,
-            [](gpointer d) -> gboolean {
-                (*static_cast<std::function<void()>*>(d))();
-                return G_SOURCE_REMOVE;
-            },
-            new std::function<void()>(std::move(f)),
-            [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
-        g_source_attach(fonte, nullptr);  // wakes the thread up
-        g_source_unref(fonte);
-    }
-
-    // Runs `f` on the libfprint thread and waits for its result.
-    template <class F>
-    auto executar(F f) -> decltype(f()) {
-        std::packaged_task<decltype(f())()> tarefa(std::move(f));
-        auto futuro = tarefa.get_future();
-        postar([&tarefa] { tarefa(); });
-        return futuro.get();
-    }
-
-    FpContext* contexto() const { return contexto_; }
-
-  private:
-    LinhaFprint()
-        : linha_([this] {
-              while (!parar_)
-                  g_main_context_iteration(nullptr, TRUE);
-          }) {
-        contexto_ = executar([] { return fp_context_new(); });
-    }
-
-    bool parar_ = false;  // read and written on the libfprint thread only
-    std::thread linha_;
-    FpContext* contexto_ = nullptr;  // kept for the life of the process, like a loaded library
-};
-
-// What a libfprint failure is, and what the user can do about it.
-FalhaLeitor falhaDoFprint(const GError* erro, const char* origem) {
-    auto falha = [&](TipoFalha tipo, std::string dica) {
-        return FalhaLeitor{tipo, std::move(dica), origem, static_cast<std::uint32_t>(erro->code)};
-    };
-    if (g_error_matches(erro, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-        return falha(TipoFalha::cancelada, "tente de novo");
-    if (g_error_matches(erro, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED))
-        return falha(
-            TipoFalha::acessoNegado,
-            "rode o conector como root (sudo) ou dê acesso ao leitor com uma regra do udev para ele; "
-            "depois desplugue e plugue o leitor");
-    if (erro->domain == FP_DEVICE_RETRY)
-        return falha(TipoFalha::capturaRuim,
-                     "limpe o leitor e encoste o dedo de novo, parado e sem arrastar");
-    if (erro->domain == FP_DEVICE_ERROR) {
-        switch (erro->code) {
-            case FP_DEVICE_ERROR_REMOVED:
-                return falha(TipoFalha::cancelada,
-                             "o leitor foi desplugado durante a leitura: plugue-o de novo e tente outra vez");
-            case FP_DEVICE_ERROR_BUSY:
-            case FP_DEVICE_ERROR_ALREADY_OPEN:
-                return falha(
-                    TipoFalha::ocupado,
-                    "o leitor está aberto por outro programa (o fprintd, que faz o login por digital "
-                    "do sistema, ou outro conector): pare-o (sudo systemctl stop fprintd) ou "
-                    "desplugue e plugue o leitor");
-            // libfprint refuses a reader it reckons too hot (it counts the time captures wait for a
-            // finger) until it has cooled for some minutes; replugged, it is free again at once.
-            case FP_DEVICE_ERROR_TOO_HOT:
-                return falha(TipoFalha::ocupado,
-                             "o libfprint pôs o leitor em descanso por ter esperado muito tempo por um dedo: "
-                             "espere alguns minutos ou desplugue e plugue o leitor");
-            case FP_DEVICE_ERROR_NOT_SUPPORTED:
-                return falha(TipoFalha::imagemRecusada,
-                             "o driver deste leitor no libfprint não entrega a imagem do dedo: use um leitor "
-                             "que o libfprint lê como imagem");
-            default:
-                break;
-        }
-    }
-    return falha(
-        TipoFalha::outra,
-        "desplugue e plugue o leitor direto numa porta USB do PC (sem hub); se continuar, atualize o "
-        "libfprint (sudo apt install --only-upgrade libfprint-2-2) e reinicie o PC");
-}
-
-// "<oQue> (libfprint: <its message>): <hint>".
-nucleo::Erro erroFprint(const std::string& oQue, const GError* erro, const char* origem) {
-    FalhaLeitor f = falhaDoFprint(erro, origem);
-    std::string msg = nucleo::formatar("%s (libfprint: %s)", oQue, erro->message);
-    if (!f.Dica.empty()) msg += ": " + f.Dica;
-    return nucleo::Erro::comCarga(std::move(msg), std::move(f));
-}
-
-// A capture's failure: cancelled (by the caller's context, or for the other readers once one answered),
-// a bad image, or the device's error.
-nucleo::Erro erroDaLeitura(const GError* erro) {
-    if (g_error_matches(erro, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-        return nucleo::Erro::comCarga("a leitura foi cancelada antes de um dedo ser lido: tente de novo",
-                                      falhaDoFprint(erro, "fp_device_capture"));
-    return erroFprint(erro->domain == FP_DEVICE_RETRY ? "captura ruim" : "a leitura falhou", erro,
-                      "fp_device_capture");
-}
-
-nucleo::Erro semLeitor() {
-    const std::string dica =
-        "plugue o leitor numa porta USB (de preferência direto no PC, sem hub) e confira o item \"Leitor USB "
-        "e driver\" do diagnóstico";
-    return nucleo::Erro::comCarga("nenhum leitor de digital conectado que o libfprint reconheça: " + dica,
-                                  FalhaLeitor{TipoFalha::semLeitor, dica, "fp_context_get_devices", 0});
-}
-
-std::string texto(const char* s) {
-    return s != nullptr ? s : "";
-}
-
-struct Dispositivo {
-    FpDevice* dispositivo;
-    std::uint32_t id;
-};
-
-// Every device libfprint drives, numbered from 1. On the libfprint thread.
-std::vector<Dispositivo> todosOsDispositivos() {
-    FpContext* ctx = LinhaFprint::unica().contexto();
-    fp_context_enumerate(ctx);
-    GPtrArray* todos = fp_context_get_devices(ctx);
-    std::vector<Dispositivo> d;
-    for (guint i = 0; todos != nullptr && i < todos->len; ++i)
-        d.push_back({FP_DEVICE(g_ptr_array_index(todos, i)), i + 1});
-    return d;
-}
-
-bool capturaImagem(const Dispositivo& d) {
-    return fp_device_has_feature(d.dispositivo, FP_DEVICE_FEATURE_CAPTURE);
-}
-
-// The readers: the devices that capture images. On the libfprint thread.
-std::vector<Dispositivo> dispositivosDeCaptura() {
-    std::vector<Dispositivo> d;
-    for (const Dispositivo& x : todosOsDispositivos())
-        if (capturaImagem(x)) d.push_back(x);
-    return d;
-}
-
-void fecharDispositivos(const std::vector<Dispositivo>& ds) {
-    for (const Dispositivo& d : ds)
-        fp_device_close_sync(d.dispositivo, nullptr, nullptr);
-}
-
-// Opens every reader, or none: on the first failure those already open are closed again. Not cancelled:
-// a device asked to open with a cancelled cancellable may never answer.
-nucleo::Resultado<std::vector<Dispositivo>> abrirLeitores() {
-    std::vector<Dispositivo> abertos;
-    for (const Dispositivo& d : dispositivosDeCaptura()) {
-        GError* erro = nullptr;
-        if (!fp_device_open_sync(d.dispositivo, nullptr, &erro)) {
-            nucleo::Erro e = erroFprint("a abertura do leitor falhou", erro, "fp_device_open");
-            g_error_free(erro);
-            fecharDispositivos(abertos);
-            return nucleo::falha(std::move(e));
-        }
-        abertos.push_back(d);
-    }
-    if (abertos.empty()) return nucleo::falha(semLeitor());
-    return abertos;
-}
-
-// One capture on every open reader; the first device to answer decides the result and the others are
-// cancelled. Lives on the caller's stack until `fim` is fulfilled; touched on the libfprint thread only.
-struct EstadoCaptura {
-    GCancellable* cancelar = nullptr;
-    int pendentes = 0;
-    bool respondido = false;
-    std::uint32_t leitor = 0;
-    FpImage* imagem = nullptr;
-    GError* erro = nullptr;
-    std::promise<void> fim;
-};
-
-struct PedidoCaptura {
-    EstadoCaptura* estado;
-    std::uint32_t leitor;
-};
-
-void capturaTerminou(GObject* origem, GAsyncResult* resultado, gpointer dados) {
-    auto* pedido = static_cast<PedidoCaptura*>(dados);
-    EstadoCaptura& e = *pedido->estado;
-    GError* erro = nullptr;
-    FpImage* img = fp_device_capture_finish(FP_DEVICE(origem), resultado, &erro);
-    if (!e.respondido) {
-        e.respondido = true;
-        e.leitor = pedido->leitor;
-        e.imagem = img;
-        e.erro = erro;
-        g_cancellable_cancel(e.cancelar);
-    } else {
-        if (img != nullptr) g_object_unref(img);
-        if (erro != nullptr) g_error_free(erro);
-    }
-    delete pedido;
-    if (--e.pendentes == 0) e.fim.set_value();
-}
-
-// libfprint gives pixels per millimetre, zero when the driver does not say; a whole number of dots per
-// inch, as the readers are specified.
-double dpiDaImagem(FpImage* img) {
-    const double ppmm = fp_image_get_ppmm(img);
-    if (!(ppmm > 0)) return 500;
-    return static_cast<double>(std::lround(ppmm * 25.4));
-}
-
-// A reference of ours to a GCancellable, dropped on every way out.
-class Cancelavel {
-  public:
-    Cancelavel() : c_(g_cancellable_new()) {}
-    ~Cancelavel() { g_object_unref(c_); }
-    Cancelavel(const Cancelavel&) = delete;
-    Cancelavel& operator=(const Cancelavel&) = delete;
-    GCancellable* get() const { return c_; }
-
-  private:
-    GCancellable* c_;
-};
-
-class LeitoresFprint : public Leitores {
-  public:
     nucleo::Resultado<std::vector<Leitor>> listar() const override {
-        return LinhaFprint::unica().executar([] {
-            std::vector<Leitor> r;
-            for (const Dispositivo& d : dispositivosDeCaptura())
-                r.push_back(Leitor{d.id, "libfprint", texto(fp_device_get_driver(d.dispositivo)),
-                                   texto(fp_device_get_name(d.dispositivo)),
-                                   texto(fp_device_get_device_id(d.dispositivo)), ""});
-            return nucleo::Resultado<std::vector<Leitor>>(std::move(r));
-        });
-    }
-
-    // Focus is the Windows framework's arbitration between interactive users; libfprint has none.
-    nucleo::Resultado<Amostra> capturar(const nucleo::Contexto& ctx, Foco) const override {
-        LinhaFprint& linha = LinhaFprint::unica();
-        const Cancelavel cancelavel;
-        GCancellable* cancelar = cancelavel.get();
-        // A cancellation reaches the libfprint thread after the work posted before it: one that comes
-        // before the captures start is seen there, and the captures are not started.
-        nucleo::Inscricao vigia = ctx.aoCancelar([&linha, cancelar] {
-            g_object_ref(cancelar);
-            linha.postar([cancelar] {
-                g_cancellable_cancel(cancelar);
-                g_object_unref(cancelar);
-            });
-        });
-
-        auto abertos = linha.executar([] { return abrirLeitores(); });
-        if (!abertos) return nucleo::falha(abertos.error());
-        const std::vector<Dispositivo>& ds = *abertos;
-
-        EstadoCaptura e;
-        e.cancelar = cancelar;
-        auto fim = e.fim.get_future();
-        linha.postar([&e, &ds] {
-            if (g_cancellable_is_cancelled(e.cancelar)) {
-                e.erro = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "Operation was cancelled");
-                e.fim.set_value();
-                return;
-            }
-            e.pendentes = static_cast<int>(ds.size());
-            for (const Dispositivo& d : ds)
-                fp_device_capture(d.dispositivo, TRUE, e.cancelar, capturaTerminou,
-                                  new PedidoCaptura{&e, d.id});
-        });
-        fim.wait();
-        linha.executar([&ds] { fecharDispositivos(ds); });
-
-        if (e.erro != nullptr) {
-            nucleo::Erro erro = erroDaLeitura(e.erro);
-            g_error_free(e.erro);
-            return nucleo::falha(std::move(erro));
-        }
-        gsize n = 0;
-        const guchar* dados = fp_image_get_data(e.imagem, &n);
-        Amostra a{ImagemCinza{static_cast<int>(fp_image_get_width(e.imagem)),
-                              static_cast<int>(fp_image_get_height(e.imagem)),
-                              std::vector<std::uint8_t>(dados, dados + n)},
-                  dpiDaImagem(e.imagem),
-                  e.leitor,
-                  {}};
-        g_object_unref(e.imagem);
-        return a;
+        return trocar({TipoQuadro::listar, {}}, TipoQuadro::lista, filho::lerLista, "ao listar os leitores");
     }
 
     nucleo::Resultado<AcessoImagemPura> acessoImagemPura() const override {
-        return LinhaFprint::unica().executar([]() -> nucleo::Resultado<AcessoImagemPura> {
-            AcessoImagemPura acesso;
-            std::string abertos;
-            for (const Dispositivo& d : todosOsDispositivos()) {
-                ++acesso.Leitores;
-                const std::string nome =
-                    nucleo::formatar("#%d %s", d.id, texto(fp_device_get_driver(d.dispositivo)));
-                if (!capturaImagem(d)) {
-                    acesso.Recusas.push_back(RecusaDeImagem{
-                        nucleo::formatar("o leitor %s (%s) não entrega imagem pelo libfprint: o driver só "
-                                         "compara digitais dentro do próprio leitor",
-                                         nome, texto(fp_device_get_name(d.dispositivo))),
-                        "use um leitor que o libfprint lê como imagem", true});
-                    continue;
-                }
-                // One the station has open for a capture already delivers images.
-                if (!fp_device_is_open(d.dispositivo)) {
-                    GError* erro = nullptr;
-                    if (!fp_device_open_sync(d.dispositivo, nullptr, &erro)) {
-                        nucleo::Erro e = erroFprint(nucleo::formatar("a abertura do leitor %s falhou", nome),
-                                                    erro, "fp_device_open");
-                        g_error_free(erro);
-                        return nucleo::falha(std::move(e));
-                    }
-                    fp_device_close_sync(d.dispositivo, nullptr, nullptr);
-                }
-                abertos += (abertos.empty() ? "" : ", ") + nome;
-            }
-            // Without a reader nothing says whether the image would come: the user is told to plug one.
-            if (acesso.Leitores == 0) return nucleo::falha(semLeitor());
-            acesso.Detalhe = abertos.empty() ? "nenhum leitor que o libfprint abra para captura de imagem"
-                                             : "o libfprint abre para captura de imagem o leitor " + abertos;
-            return acesso;
-        });
+        return trocar({TipoQuadro::acessoImagemPura, {}}, TipoQuadro::acesso, filho::lerAcesso,
+                      "ao abrir os leitores");
     }
 
-    const TextosLeitores& textos() const override {
-        static const TextosLeitores t{
-            "Leitor visto pelo libfprint", "o libfprint não enxerga nenhum leitor",
-            "confira o item \"Leitor USB e driver\"; se ele está ok, desplugue e plugue o leitor",
-            "nenhum leitor que o libfprint reconheça encontrado — rode \"connector-tavrino diagnosticar\" "
-            "para "
-            "ver a causa"};
-        return t;
+    // Waits for the answer as long as the caller's context runs; once it ends, the child is asked to
+    // cancel and has `aposCancelar` to answer.
+    nucleo::Resultado<Amostra> capturar(const nucleo::Contexto& ctx, Foco foco) const override {
+        static constexpr const char* kMomento = "durante a leitura";
+        auto e = pegar();
+        if (!e) return nucleo::falha(e.error());
+        filho::Canal& canal = e->filho->canal;
+        const Descritor aviso(::eventfd(0, EFD_CLOEXEC));
+        const nucleo::Inscricao vigia = ctx.aoCancelar([fd = aviso.fd()] {
+            const std::uint64_t um = 1;
+            [[maybe_unused]] const ssize_t n = ::write(fd, &um, sizeof um);
+        });
+        if (auto enviado = canal.enviar({TipoQuadro::capturar, filho::corpoFoco(foco)}); !enviado)
+            return nucleo::falha(falhaDoFilho(std::move(*e), kMomento, enviado.error()));
+        Relogio::time_point ate = Relogio::time_point::max();
+        int vigiado = aviso.fd();
+        for (;;) {
+            auto q = canal.receber(ate, vigiado);
+            if (!q) return nucleo::falha(falhaDoFilho(std::move(*e), kMomento, q.error()));
+            if (*q)
+                return concluir(std::move(*e), std::move(**q), TipoQuadro::amostra, filho::lerAmostra,
+                                kMomento);
+            vigiado = -1;
+            ate = Relogio::now() + o_.aposCancelar;
+            if (auto enviado = canal.enviar({TipoQuadro::cancelar, {}}); !enviado)
+                return nucleo::falha(falhaDoFilho(std::move(*e), kMomento, enviado.error()));
+        }
     }
+
+    const TextosLeitores& textos() const override { return filho::textosDoLibfprint(); }
+
+    void recomecar() const override {
+        std::vector<Ocioso> soltos;
+        {
+            const std::lock_guard trava(m_);
+            ++geracao_;
+            soltos.swap(ociosos_);
+        }
+        mudou_.notify_all();
+    }
+
+  private:
+    struct Ocioso {
+        std::unique_ptr<Filho> filho;
+        Relogio::time_point desde;
+    };
+
+    // An idle child, the most recently used; else a new one, once it says it is ready.
+    nucleo::Resultado<Emprestimo> pegar() const {
+        std::uint64_t geracao = 0;
+        {
+            const std::lock_guard trava(m_);
+            geracao = geracao_;
+            if (!ociosos_.empty()) {
+                Emprestimo e{std::move(ociosos_.back().filho), geracao};
+                ociosos_.pop_back();
+                return e;
+            }
+        }
+        auto iniciado = ProcessoFilho::iniciar(o_.executavel, {kPapelDosLeitores});
+        if (!iniciado)
+            return nucleo::falha(nucleo::erroF(
+                "o processo dos leitores não pôde ser iniciado (%v); reinstale o Vestrio", iniciado.error()));
+        Emprestimo e{std::make_unique<Filho>(std::move(iniciado->first), std::move(iniciado->second)),
+                     geracao};
+        auto q = e.filho->canal.receber(Relogio::now() + o_.inicio);
+        if (!q) return nucleo::falha(falhaDoFilho(std::move(e), "ao iniciar", q.error()));
+        if ((*q)->tipo == TipoQuadro::falha) {
+            auto erro = filho::lerFalha((*q)->corpo);
+            return nucleo::falha(erro ? *erro : falhaDoFilho(std::move(e), "ao iniciar", erro.error()));
+        }
+        auto versao = (*q)->tipo == TipoQuadro::pronto
+                          ? filho::lerVersao((*q)->corpo)
+                          : nucleo::Resultado<std::uint32_t>(
+                                nucleo::falha(nucleo::Erro("resposta fora do protocolo: não disse pronto")));
+        if (!versao) return nucleo::falha(falhaDoFilho(std::move(e), "ao iniciar", versao.error()));
+        if (*versao != filho::kVersaoProtocolo)
+            return nucleo::falha(nucleo::Erro::comCarga(
+                nucleo::formatar(
+                    "o módulo dos leitores é de outra versão do Vestrio (protocolo %d; este executável "
+                    "fala o %d): reinstale o Vestrio",
+                    *versao, filho::kVersaoProtocolo),
+                FalhaLeitor{TipoFalha::bibliotecaAusente, "reinstale o Vestrio", "processo dos leitores",
+                            0}));
+        return e;
+    }
+
+    // Back to the idle ones, unless the children were let go of meanwhile.
+    void devolver(Emprestimo e) const {
+        {
+            const std::lock_guard trava(m_);
+            if (e.geracao != geracao_) return;
+            ociosos_.push_back({std::move(e.filho), Relogio::now()});
+        }
+        mudou_.notify_all();
+    }
+
+    // One request and its answer, within `resposta`.
+    template <class T>
+    nucleo::Resultado<T> trocar(Quadro pedido, TipoQuadro esperado,
+                                nucleo::Resultado<T> (*ler)(std::span<const std::uint8_t>),
+                                const char* momento) const {
+        auto e = pegar();
+        if (!e) return nucleo::falha(e.error());
+        if (auto enviado = e->filho->canal.enviar(pedido); !enviado)
+            return nucleo::falha(falhaDoFilho(std::move(*e), momento, enviado.error()));
+        auto q = e->filho->canal.receber(Relogio::now() + o_.resposta);
+        if (!q) return nucleo::falha(falhaDoFilho(std::move(*e), momento, q.error()));
+        return concluir(std::move(*e), std::move(**q), esperado, ler, momento);
+    }
+
+    // The child's answer: a reader's failure or the value asked for (and the child goes back to the idle
+    // ones), or anything else, which ends the child.
+    template <class T>
+    nucleo::Resultado<T> concluir(Emprestimo e, Quadro q, TipoQuadro esperado,
+                                  nucleo::Resultado<T> (*ler)(std::span<const std::uint8_t>),
+                                  const char* momento) const {
+        if (q.tipo == TipoQuadro::falha) {
+            auto erro = filho::lerFalha(q.corpo);
+            if (!erro) return nucleo::falha(falhaDoFilho(std::move(e), momento, erro.error()));
+            devolver(std::move(e));
+            return nucleo::falha(*erro);
+        }
+        auto valor = q.tipo == esperado
+                         ? ler(q.corpo)
+                         : nucleo::Resultado<T>(nucleo::falha(nucleo::erroF(
+                               "resposta fora do protocolo: quadro do tipo %d", static_cast<int>(q.tipo))));
+        if (!valor) return nucleo::falha(falhaDoFilho(std::move(e), momento, valor.error()));
+        devolver(std::move(e));
+        return valor;
+    }
+
+    // Ends a child that stopped answering as it should, and says so naming the readers plugged in.
+    nucleo::Erro falhaDoFilho(Emprestimo e, const char* momento, const nucleo::Erro& porque) const {
+        const filho::FimDoCanal* fim = porque.procurar<filho::FimDoCanal>();
+        std::string como;
+        if (fim != nullptr && *fim == filho::FimDoCanal::fechado)
+            como = "o processo do driver terminou com " + e.filho->processo.encerrar(kFolgaParaTerminar);
+        else {
+            (void)e.filho->processo.encerrar();
+            como = fim != nullptr && *fim == filho::FimDoCanal::prazo ? "não respondeu a tempo"
+                                                                      : porque.mensagem();
+        }
+        const std::string leitores = leitoresNaUSB();
+        return nucleo::Erro::comCarga(
+            nucleo::formatar("o driver do leitor%s parou %s (%s): %s", leitores.empty() ? "" : " " + leitores,
+                             momento, como, kDicaDriverParou),
+            FalhaLeitor{TipoFalha::driverParou, kDicaDriverParou, "processo dos leitores", 0});
+    }
+
+    // Ends the children idle for longer than `ocioso`, the oldest first.
+    void zelar(std::stop_token fim) {
+        std::unique_lock trava(m_);
+        while (!fim.stop_requested()) {
+            if (ociosos_.empty()) {
+                mudou_.wait(trava, fim, [this] { return !ociosos_.empty(); });
+                continue;
+            }
+            mudou_.wait_until(trava, fim, ociosos_.front().desde + o_.ocioso, [] { return false; });
+            std::vector<Ocioso> vencidos;
+            const auto agora = Relogio::now();
+            while (!ociosos_.empty() && ociosos_.front().desde + o_.ocioso <= agora) {
+                vencidos.push_back(std::move(ociosos_.front()));
+                ociosos_.erase(ociosos_.begin());
+            }
+            trava.unlock();
+            vencidos.clear();
+            trava.lock();
+        }
+    }
+
+    OpcoesLeitoresIsolados o_;
+    mutable std::mutex m_;
+    mutable std::condition_variable_any mudou_;
+    mutable std::vector<Ocioso> ociosos_;  // the oldest first
+    mutable std::uint64_t geracao_ = 0;
+    std::jthread zelador_;  // last: stopped and joined before the rest goes
 };
 
 }  // namespace
 
+std::unique_ptr<Leitores> leitoresIsolados(OpcoesLeitoresIsolados opcoes) {
+    return std::make_unique<LeitoresIsolados>(std::move(opcoes));
+}
+
+// /proc/self/exe runs this very program even after a package upgrade replaced its file; the module it
+// then loads is the new one, and the protocol's version tells them apart.
 const Leitores& leitoresDoSistema() {
-    static const LeitoresFprint leitores;
-    return leitores;
+    static const std::unique_ptr<Leitores> leitores = leitoresIsolados({.executavel = "/proc/self/exe"});
+    return *leitores;
 }
 
 }  // namespace plataforma

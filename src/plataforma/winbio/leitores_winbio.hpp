@@ -62,6 +62,8 @@ class LeitoresWinBio : public Leitores {
     // that does not capture, or a secure sensor, is named without waiting for a finger.
     nucleo::Resultado<AcessoImagemPura> acessoImagemPura() const override;
     const TextosLeitores& textos() const override;
+    // The framework runs the drivers in its own service and lets go of a device that went away.
+    void recomecar() const override {}
 
   private:
     const FuncoesWinBio& wbf_;

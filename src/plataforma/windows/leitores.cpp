@@ -10,4 +10,9 @@ const Leitores& leitoresDoSistema() {
     return leitores;
 }
 
+// The framework's drivers run in its own service: this executable never plays a readers' process.
+std::optional<int> servirLeitoresSeForOPapel(const std::vector<std::string>&) {
+    return std::nullopt;
+}
+
 }  // namespace plataforma

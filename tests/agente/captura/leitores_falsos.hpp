@@ -29,12 +29,15 @@ class LeitoresFalsos : public plataforma::Leitores {
                                                     plataforma::Foco) const override;
     nucleo::Resultado<plataforma::AcessoImagemPura> acessoImagemPura() const override { return r_.acesso; }
     const plataforma::TextosLeitores& textos() const override { return r_.textos; }
+    void recomecar() const override { ++recomecos_; }
 
     int capturasFeitas() const { return capturas_; }
+    int recomecos() const { return recomecos_; }
 
   private:
     RoteiroLeitores r_;
     mutable std::atomic<int> capturas_{0};
+    mutable std::atomic<int> recomecos_{0};
 };
 
 // A failure of the readers of kind `tipo`, whose message ends with its hint.

@@ -1,5 +1,6 @@
-// Linux's readers over libfprint, with its virtual imaging device as the reader. Each case runs in a
-// process of its own (the device takes its socket path when libfprint first lists it).
+// Linux's readers over libfprint, with its virtual imaging device as the reader, through the readers'
+// process the executable starts. Each case runs in a process of its own (the device takes its socket
+// path when libfprint first lists it, in a readers' process that serves the whole case).
 #include <gtest/gtest.h>
 
 #include <future>

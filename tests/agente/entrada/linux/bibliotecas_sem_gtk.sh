@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # GTK and the appindicator library are the tray's alone: "comparar" and the service role run without
 # mapping them, while the tray role opens the desktop module and GTK with it; without its module the
-# tray says what to do. The dynamic linker's own report (LD_DEBUG=files) names every library a process
+# tray says what to do. libfprint and GLib are the readers' process's alone: the service never maps them.
+# The dynamic linker's own report (LD_DEBUG=files) names every library a process
 # loads, at start or later through dlopen; the running service's memory map is read as well.
 # Usage: bibliotecas_sem_gtk.sh EXECUTAVEL [DADOS_COMPARTILHADOS]
 set -u
@@ -51,6 +52,9 @@ if ! grep -q "serviço iniciado" "$pasta/ConnectorTavrino/conector.log" 2>/dev/n
 else
   grep -Eq "$gtk" "/proc/$servico/maps" && falhou "o serviço mapeou o GTK: $(grep -Eo "/[^ ]*$gtk[^ ]*" "/proc/$servico/maps" | sort -u)"
   grep -q "vestrio-tela.so" "/proc/$servico/maps" && falhou "o serviço abriu o módulo gráfico"
+  fprint='lib(fprint-2|glib-2\.0|gio-2\.0)\.so|vestrio-fprint\.so'
+  grep -Eq "$fprint" "/proc/$servico/maps" &&
+    falhou "o serviço mapeou o libfprint: $(grep -Eo "/[^ ]*($fprint)[^ ]*" "/proc/$servico/maps" | sort -u)"
 fi
 kill -TERM $servico
 wait $servico
