@@ -11,10 +11,15 @@ nucleo::Resultado<std::vector<DispositivoPnP>> listarDispositivosPnP() {
     auto leitores = leitoresDoSistema().listar();
     if (!leitores) return nucleo::falha(leitores.error());
     const TabelaLibfprint tabela = tabelaLibfprintInstalada();
-    std::vector<DispositivoPnP> r;
-    for (DispositivoUSB& d : listarDispositivosUSB("/sys/bus/usb/devices", "/dev", tabela))
-        r.push_back(std::move(d.pnp));
+    auto usb = listarDispositivosUSB("/sys/bus/usb/devices", "/dev", tabela);
     // On Linux a reader's model is its libfprint driver and its instance libfprint's device id.
+    std::vector<std::string> driversUSB;
+    for (const Leitor& l : *leitores)
+        if (tabela.porDriver.contains(l.Modelo)) driversUSB.push_back(l.Modelo);
+    anotarDriverDoLeitorUSB(usb, driversUSB);
+    std::vector<DispositivoPnP> r;
+    for (DispositivoUSB& d : usb)
+        r.push_back(std::move(d.pnp));
     for (const Leitor& l : *leitores) {
         if (tabela.porDriver.contains(l.Modelo)) continue;  // a USB reader, listed above
         r.push_back({"LIBFPRINT\\" + l.Modelo + "\\" + l.Instancia, l.Descricao, "Biometric", 0});
