@@ -4,11 +4,10 @@
 #include <regex>
 #include <thread>
 
-#include "../posto_inteiro/posto_de_teste.hpp"
 #include "agente/api/cliente_local.hpp"
 #include "agente/comparacao/qualidade_captura.hpp"
-#include "leitor_gravado.hpp"
 #include "motor/qualidade.hpp"
+#include "posto_no_gravado.hpp"
 
 using namespace std::chrono_literals;
 
@@ -16,15 +15,10 @@ namespace {
 
 using teste::LeitorGravado;
 
-class ServicoNoLeitorGravado : public teste::PostoOnline,
+class ServicoNoLeitorGravado : public teste::PostoNoGravado,
                                public ::testing::WithParamInterface<LeitorGravado> {
   protected:
-    void SetUp() override {
-        if (const auto motivo = teste::gravadoIndisponivel(GetParam()); !motivo.empty())
-            GTEST_SKIP() << motivo;
-        envoltorioServico = teste::reproducaoDoGravado(GetParam());
-        PostoOnline::SetUp();
-    }
+    LeitorGravado gravado() const override { return GetParam(); }
 };
 
 TEST_P(ServicoNoLeitorGravado, PedidoDoServidorLevaAImagemDoLeitorEGanhaNota) {
