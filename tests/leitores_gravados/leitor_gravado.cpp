@@ -13,12 +13,6 @@
 namespace teste {
 namespace {
 
-std::filesystem::path pastaDoGravado(const LeitorGravado& leitor) {
-    const char* dados = std::getenv("VESTRIO_DADOS_COMPARTILHADOS");
-    if (dados == nullptr) return {};
-    return std::filesystem::path(dados) / "leitores-gravados" / leitor.driver;
-}
-
 // The first line of `arquivo` that starts with `inicio`, without it; empty when there is none.
 std::string linhaQueComeca(const std::filesystem::path& arquivo, const std::string& inicio) {
     std::ifstream f(arquivo);
@@ -28,6 +22,12 @@ std::string linhaQueComeca(const std::filesystem::path& arquivo, const std::stri
 }
 
 }  // namespace
+
+std::filesystem::path pastaDoGravado(const LeitorGravado& leitor) {
+    const char* dados = std::getenv("VESTRIO_DADOS_COMPARTILHADOS");
+    if (dados == nullptr) return {};
+    return std::filesystem::path(dados) / "leitores-gravados" / leitor.driver;
+}
 
 const std::vector<LeitorGravado> kLeitoresGravados = {
     {"aes3500", "AuthenTec AES3500"},
@@ -49,6 +49,10 @@ std::string gravadoIndisponivel(const LeitorGravado& leitor) {
     return "";
 }
 
+std::vector<std::string> ambienteDoLibfprint(const LeitorGravado& leitor) {
+    return {"/usr/bin/env", "FP_DEVICE_EMULATION=1", "FP_DRIVERS_WHITELIST=" + leitor.driver};
+}
+
 std::vector<std::string> reproducaoDoGravado(const LeitorGravado& leitor) {
     const auto pasta = pastaDoGravado(leitor);
     const auto dispositivo = pasta / "device";
@@ -60,8 +64,9 @@ std::vector<std::string> reproducaoDoGravado(const LeitorGravado& leitor) {
         r.insert(r.end(), {"-p", "/sys" + linhaQueComeca(dispositivo, "P: ") + "=" +
                                      (pasta / "capture.pcapng").string()});
     }
-    r.insert(r.end(),
-             {"--", "/usr/bin/env", "FP_DEVICE_EMULATION=1", "FP_DRIVERS_WHITELIST=" + leitor.driver});
+    r.push_back("--");
+    const auto ambiente = ambienteDoLibfprint(leitor);
+    r.insert(r.end(), ambiente.begin(), ambiente.end());
     return r;
 }
 

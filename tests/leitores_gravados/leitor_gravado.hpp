@@ -26,12 +26,18 @@ inline void PrintTo(const LeitorGravado& leitor, std::ostream* saida) {
 // The seven recordings the installed libfprint replays to the end.
 extern const std::vector<LeitorGravado> kLeitoresGravados;
 
+// The reader's folder: its `device`, its recording and `capture.png`.
+std::filesystem::path pastaDoGravado(const LeitorGravado& leitor);
+
 // Why the recording cannot be replayed here (the shared data is missing); empty when it can.
 std::string gravadoIndisponivel(const LeitorGravado& leitor);
 
-// umockdev-run with the reader's device and recording, then env with libfprint's settings for the
-// replay: the program to run and its arguments follow. libfprint runs in emulation mode with the reader's
+// env with libfprint's settings for a replay, before the program to run: emulation mode, and the reader's
 // driver alone (every other driver would probe the recorded device too, and one of them aborts).
+std::vector<std::string> ambienteDoLibfprint(const LeitorGravado& leitor);
+
+// umockdev-run with the reader's device and recording, then ambienteDoLibfprint: the program to run and
+// its arguments follow.
 std::vector<std::string> reproducaoDoGravado(const LeitorGravado& leitor);
 
 // The image libfprint made of the recording: the red channel of `capture.png`, whose three channels are
