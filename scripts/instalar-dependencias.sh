@@ -13,6 +13,7 @@ pacotes=(
   wine wine64 libgnutls30 openssl msitools wixl osslsigncode
   openjdk-17-jdk-headless python3 unzip xvfb xauth xdotool imagemagick trayer curl
   dbus-daemon libglib2.0-bin python3-dbus python3-gi
+  umockdev gir1.2-umockdev-1.0
   chromium fonts-dejavu-core
   lintian time tinyproxy
 )

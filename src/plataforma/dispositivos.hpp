@@ -16,6 +16,7 @@ struct DispositivoPnP {
     std::string Nome;             // friendly name; may be empty
     std::string Classe;           // device setup class; "Biometric" for readers with the framework's driver
     std::int64_t CodigoErro = 0;  // Device Manager problem code; 0 = working
+    std::string Driver{};         // the driver running the device, where the listing knows it; may be empty
 };
 
 nucleo::Resultado<std::vector<DispositivoPnP>> listarDispositivosPnP();

@@ -46,7 +46,9 @@ class PostoDeTeste : public ::testing::Test {
         return {{"BIOMETRIA_SERVIDOR_URL", std::nullopt}, {"BIOMETRIA_POSTO_TOKEN", std::nullopt}};
     }
 
-    void iniciarServico() { servico.emplace(std::vector<std::string>{"servico"}, ambienteServico()); }
+    void iniciarServico() {
+        servico.emplace(std::vector<std::string>{"servico"}, ambienteServico(), "", envoltorioServico);
+    }
 
     static std::string log() { return plataforma::lerArquivo(agente::caminhoLog()).value_or(""); }
     // The log's last lines, for failure messages of long tests.
@@ -92,6 +94,8 @@ class PostoDeTeste : public ::testing::Test {
     const plataforma::ImagemCinza imagem = imagemDeDigital();
     std::optional<ServidorNode> node{std::in_place, std::vector<std::string>{"--token", kToken}};
     std::optional<ProcessoVestrio> servico;
+    // What starts the service (umockdev-run replaying a recorded reader); empty, it starts by itself.
+    std::vector<std::string> envoltorioServico;
 };
 
 // The service paired with the test server and online.

@@ -9,15 +9,20 @@ namespace plataforma {
 
 nucleo::Resultado<std::vector<DispositivoPnP>> listarDispositivosPnP() {
     const TabelaLibfprint tabela = tabelaLibfprintInstalada();
-    std::vector<DispositivoPnP> r;
-    for (DispositivoUSB& d : listarDispositivosUSB("/sys/bus/usb/devices", "/dev", tabela))
-        r.push_back(std::move(d.pnp));
-    // A driver that stops while libfprint lists its devices hides none of the USB devices: only the
-    // devices libfprint alone knows are then missing, and the check of the readers it sees says why.
+    auto usb = listarDispositivosUSB("/sys/bus/usb/devices", "/dev", tabela);
+    // A driver that stops while libfprint lists its devices hides none of the USB devices: only what
+    // libfprint alone knows is then missing, and the check of the readers it sees says why.
     auto leitores = leitoresDoSistema().listar();
-    if (!leitores) return r;
+    const std::vector<Leitor> vistos = leitores ? *leitores : std::vector<Leitor>{};
     // On Linux a reader's model is its libfprint driver and its instance libfprint's device id.
-    for (const Leitor& l : *leitores) {
+    std::vector<std::string> driversUSB;
+    for (const Leitor& l : vistos)
+        if (tabela.porDriver.contains(l.Modelo)) driversUSB.push_back(l.Modelo);
+    anotarDriverDoLeitorUSB(usb, driversUSB);
+    std::vector<DispositivoPnP> r;
+    for (DispositivoUSB& d : usb)
+        r.push_back(std::move(d.pnp));
+    for (const Leitor& l : vistos) {
         if (tabela.porDriver.contains(l.Modelo)) continue;  // a USB reader, listed above
         r.push_back({"LIBFPRINT\\" + l.Modelo + "\\" + l.Instancia, l.Descricao, "Biometric", 0});
     }

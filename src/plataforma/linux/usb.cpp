@@ -160,6 +160,18 @@ std::vector<DispositivoUSB> listarDispositivosUSB(const fs::path& pastaSys, cons
     return r;
 }
 
+void anotarDriverDoLeitorUSB(std::vector<DispositivoUSB>& dispositivos,
+                             const std::vector<std::string>& driversUSB) {
+    if (driversUSB.size() != 1) return;
+    DispositivoPnP* leitor = nullptr;
+    for (DispositivoUSB& d : dispositivos) {
+        if (d.pnp.Classe != "Biometric" || d.pnp.CodigoErro != 0) continue;
+        if (leitor != nullptr) return;
+        leitor = &d.pnp;
+    }
+    if (leitor != nullptr) leitor->Driver = driversUSB.front();
+}
+
 std::vector<OcupanteLeitor> ocupantesDosLeitores(const std::vector<DispositivoUSB>& dispositivos,
                                                  const fs::path& pastaProc) {
     std::vector<const DispositivoUSB*> leitores;

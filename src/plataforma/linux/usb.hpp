@@ -59,6 +59,14 @@ std::vector<DispositivoUSB> listarDispositivosUSB(const std::filesystem::path& p
                                                   const std::filesystem::path& pastaDev,
                                                   const TabelaLibfprint& tabela);
 
+// The hardware database lists each USB id under one driver, while several drivers may claim it (it lists
+// 147e:2016 under upeksonly, and libfprint runs upektc_img for the UPEK reader with that id whose revision
+// upeksonly does not take). When libfprint drives exactly one USB reader (`driversUSB`: the drivers of
+// the USB readers it lists) and exactly one working reader is plugged in, that reader is the one libfprint
+// drives: its record's Driver is set to libfprint's driver.
+void anotarDriverDoLeitorUSB(std::vector<DispositivoUSB>& dispositivos,
+                             const std::vector<std::string>& driversUSB);
+
 struct OcupanteLeitor {
     std::string leitor;    // the reader's name, or its instance path when it has none
     std::string programa;  // the holder's command name

@@ -35,10 +35,12 @@ std::string leitorSuportado(const plataforma::TabelaLibfprint& tabela) {
 
 std::string textoLeitorPronto(const plataforma::DispositivoPnP& d, const std::string& nome,
                               const plataforma::TabelaLibfprint& tabela) {
-    std::string driver;
-    if (const auto id = plataforma::idUSBDaInstancia(d.ID)) {
+    // The driver libfprint runs for it when the listing could tell, else the one the table lists.
+    std::string driver = d.Driver;
+    const auto id = plataforma::idUSBDaInstancia(d.ID);
+    if (driver.empty() && id) {
         driver = tabela.driverDe(id->first, id->second);
-    } else if (d.ID.starts_with("LIBFPRINT\\")) {
+    } else if (driver.empty() && d.ID.starts_with("LIBFPRINT\\")) {
         const std::string_view resto = std::string_view(d.ID).substr(10);
         driver = resto.substr(0, resto.find('\\'));
     }

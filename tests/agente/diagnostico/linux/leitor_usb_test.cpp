@@ -61,6 +61,9 @@ TEST(TextosLeitorUSBLinux, LeitorPronto) {
          "Virtual image device for debugging, com o driver virtual_image do libfprint"},
         {{"ACPI\\FPC0001\\1", "Leitor", "Biometric", 0}, "Leitor, com driver do libfprint"},
         {{"USB\\VID_05BA&PID_000B\\1-2", "Outro", "Biometric", 0}, "Outro, com driver do libfprint"},
+        // The driver the listing learnt from libfprint wins over the table's.
+        {{"USB\\VID_05BA&PID_000A\\1-2", "U.are.U 4500", "Biometric", 0, "upektc_img"},
+         "U.are.U 4500, com o driver upektc_img do libfprint"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(agente::textoLeitorPronto(c.d, c.d.Nome, kTabela), c.detalhe) << c.d.ID;

@@ -29,7 +29,9 @@ std::string lerTudo(const std::filesystem::path& p) {
 // child of a threaded test may only make async-signal-safe calls (no allocation).
 class LinhaDeComando {
   public:
-    LinhaDeComando(const std::vector<std::string>& args, const MudancasAmbiente& mudancas) {
+    LinhaDeComando(const std::vector<std::string>& args, const MudancasAmbiente& mudancas,
+                   const std::vector<std::string>& envoltorio = {}) {
+        textos_ = envoltorio;
         textos_.push_back(VESTRIO_EXECUTAVEL);
         textos_.insert(textos_.end(), args.begin(), args.end());
         const size_t argumentos = textos_.size();
@@ -64,10 +66,10 @@ std::optional<int> status(int estado) {
 }  // namespace
 
 ProcessoVestrio::ProcessoVestrio(const std::vector<std::string>& args, const MudancasAmbiente& ambiente,
-                                 const std::string& entrada) {
+                                 const std::string& entrada, const std::vector<std::string>& envoltorio) {
     char modelo[] = "/tmp/vestrio-processo-XXXXXX";
     pasta_ = mkdtemp(modelo);
-    LinhaDeComando execucao(args, ambiente);
+    LinhaDeComando execucao(args, ambiente, envoltorio);
     const std::string saida = (pasta_ / "saida").string(), erros = (pasta_ / "erros").string();
     int cano[2];
     if (pipe(cano) != 0) throw std::runtime_error("pipe");
@@ -96,7 +98,10 @@ ProcessoVestrio::~ProcessoVestrio() {
 bool ProcessoVestrio::rodando() {
     if (codigo_) return false;
     int estado = 0;
-    if (waitpid(pid_, &estado, WNOHANG) == pid_) codigo_ = status(estado);
+    if (waitpid(pid_, &estado, WNOHANG) == pid_) {
+        codigo_ = status(estado);
+        if (WIFSIGNALED(estado)) sinal_ = WTERMSIG(estado);
+    }
     return !codigo_;
 }
 
@@ -113,7 +118,7 @@ Resultado ProcessoVestrio::esperar(std::chrono::seconds limite) {
         waitpid(pid_, nullptr, 0);
         codigo_ = -1;
     }
-    return Resultado{*codigo_, lerTudo(pasta_ / "saida"),
+    return Resultado{*codigo_, sinal_, lerTudo(pasta_ / "saida"),
                      semAvisosDoDispositivoVirtual(lerTudo(pasta_ / "erros"))};
 }
 
@@ -160,6 +165,8 @@ Resultado dialogarNoTerminal(const std::vector<std::string>& args, const Mudanca
     if (!terminou) {
         kill(pid, SIGKILL);
         waitpid(pid, &estado, 0);
+    } else if (WIFSIGNALED(estado)) {
+        r.sinal = WTERMSIG(estado);
     }
     r.codigo = *status(estado);
     close(mestre);

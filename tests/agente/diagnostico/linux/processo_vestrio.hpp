@@ -18,6 +18,7 @@ namespace teste {
 
 struct Resultado {
     int codigo = -1;  // exit status; -1 when it did not end by itself
+    int sinal = 0;    // the signal that ended it, when one did (not the test's kill after its limit)
     std::string saida;
     std::string erros;
 };
@@ -27,9 +28,11 @@ using MudancasAmbiente = std::map<std::string, std::optional<std::string>>;
 
 class ProcessoVestrio {
   public:
-    // Standard input from `entrada` (then end of input); output and errors into files.
+    // Standard input from `entrada` (then end of input); output and errors into files. `envoltorio`: a
+    // program with its options that starts the executable, given the executable and `args` after them
+    // (umockdev-run replaying a recorded reader); empty, the executable starts by itself.
     ProcessoVestrio(const std::vector<std::string>& args, const MudancasAmbiente& ambiente,
-                    const std::string& entrada = "");
+                    const std::string& entrada = "", const std::vector<std::string>& envoltorio = {});
     ~ProcessoVestrio();
     ProcessoVestrio(const ProcessoVestrio&) = delete;
     ProcessoVestrio& operator=(const ProcessoVestrio&) = delete;
@@ -43,6 +46,7 @@ class ProcessoVestrio {
   private:
     pid_t pid_ = -1;
     std::optional<int> codigo_;
+    int sinal_ = 0;
     std::filesystem::path pasta_;
 };
 

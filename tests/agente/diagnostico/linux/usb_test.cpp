@@ -181,6 +181,35 @@ TEST(ListarDispositivosUSB, ClassificacaoDosRegistros) {
     EXPECT_EQ(v.Detalhe, "U.are.U 4500 Fingerprint Reader, com o driver uru4000 do libfprint");
 }
 
+// The database lists 147e:2016 under upeksonly alone, and libfprint runs upektc_img for the UPEK reader
+// with that id: with one USB reader in libfprint's list and one working reader plugged in, that reader's
+// record names libfprint's driver; with more on either side, none does.
+TEST(AnotarDriverDoLeitorUSB, SoComUmLeitorDeCadaLado) {
+    using plataforma::DispositivoUSB;
+    const DispositivoUSB upek{{"USB\\VID_147E&PID_2016\\2-6", "Biometric Coprocessor", "Biometric", 0}, {}};
+    const DispositivoUSB desligado{{"USB\\VID_045E&PID_00BC\\2-1", "Fingerprint Reader", "Biometric", 22},
+                                   {}};
+    const DispositivoUSB mouse{{"USB\\VID_046D&PID_C077\\2-4", "USB Optical Mouse", "usbhid", 0}, {}};
+    const DispositivoUSB outro{{"USB\\VID_05BA&PID_000A\\1-2", "U.are.U 4500", "Biometric", 0}, {}};
+    const struct {
+        const char* nome;
+        std::vector<DispositivoUSB> plugados;
+        std::vector<std::string> drivers;
+        std::string driverDoUpek;
+    } casos[] = {
+        {"um leitor de cada lado", {desligado, upek, mouse}, {"upektc_img"}, "upektc_img"},
+        {"dois leitores no libfprint", {upek, mouse}, {"upektc_img", "uru4000"}, ""},
+        {"nenhum no libfprint", {upek}, {}, ""},
+        {"dois leitores plugados", {outro, upek}, {"upektc_img"}, ""},
+    };
+    for (auto caso : casos) {
+        plataforma::anotarDriverDoLeitorUSB(caso.plugados, caso.drivers);
+        for (const DispositivoUSB& d : caso.plugados)
+            EXPECT_EQ(d.pnp.Driver, d.pnp.ID == upek.pnp.ID ? caso.driverDoUpek : "")
+                << caso.nome << ": " << d.pnp.ID;
+    }
+}
+
 TEST(OcupantesDosLeitores, ProcessosComONoDoLeitorAberto) {
     apoio::PastaTemporaria pasta;
     const fs::path sys = arvore(pasta.caminho());
