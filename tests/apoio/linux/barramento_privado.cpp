@@ -91,24 +91,27 @@ void LogindSubstituto::prepararSono(bool dormindo, bool comoLogind) {
     exigir(sd_bus_emit_signal(b, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
                               "PrepareForSleep", "b", static_cast<int>(dormindo)),
            "PrepareForSleep");
-    sd_bus_message* nomes = nullptr;
+    sd_bus_message* lista = nullptr;
     exigir(sd_bus_call_method(b, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                              "ListNames", nullptr, &nomes, ""),
+                              "ListNames", nullptr, &lista, ""),
            "ListNames");
+    const std::unique_ptr<sd_bus_message, decltype(&sd_bus_message_unref)> nomes(lista, sd_bus_message_unref);
     std::vector<std::string> outros;
     const char* proprio = nullptr;
-    sd_bus_get_unique_name(b, &proprio);
-    exigir(sd_bus_message_enter_container(nomes, 'a', "s"), "ListNames");
+    exigir(sd_bus_get_unique_name(b, &proprio), "sd_bus_get_unique_name");
+    exigir(sd_bus_message_enter_container(lista, 'a', "s"), "ListNames");
     const char* nome = nullptr;
-    while (sd_bus_message_read(nomes, "s", &nome) > 0)
+    while (sd_bus_message_read(lista, "s", &nome) > 0)
         if (nome[0] == ':' && std::strcmp(nome, proprio) != 0) outros.emplace_back(nome);
-    sd_bus_message_unref(nomes);
     for (const auto& outro : outros) {
         sd_bus_error erro = SD_BUS_ERROR_NULL;
         const int r = sd_bus_call_method(b, outro.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping", &erro,
                                          nullptr, "");
+        // A connection that has gone meanwhile has nothing left to handle.
+        const bool foiEmbora = sd_bus_error_has_name(&erro, SD_BUS_ERROR_NAME_HAS_NO_OWNER) ||
+                               sd_bus_error_has_name(&erro, SD_BUS_ERROR_SERVICE_UNKNOWN);
         sd_bus_error_free(&erro);
-        exigir(r, "Ping a " + outro);
+        if (!foiEmbora) exigir(r, "Ping a " + outro);
     }
     if (!comoLogind) exigir(sd_bus_request_name(b, nomeLogind, 0), std::string("posse de ") + nomeLogind);
 }
