@@ -66,7 +66,7 @@ class ConversaWindows final : public ConversaServico {
 std::wstring nomeDoServico;
 std::function<FimServico(ConversaServico&)> corpoDoServico;
 
-// NO_ERROR for every control, power events included (any other answer to one of those would refuse it).
+// NO_ERROR for every control: to a power event any other answer would deny what the system asks.
 DWORD WINAPI tratarControle(DWORD controle, DWORD tipo, LPVOID, LPVOID contexto) {
     static_cast<ConversaWindows*>(contexto)->receber(controle, tipo);
     return NO_ERROR;
