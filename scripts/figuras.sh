@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The station's figures in one table: capture request to reply on the wire, raw record to PNG, the
 # fingerprint engine's extraction and matching, "comparar" as a user runs it (wall time, peak memory, the
-# libraries it loads), the local API's throughput, the idle service's memory, libraries and CPU, the
-# executables' sizes on both platforms, the Debian package's size, build time and its unit's exposure,
-# the Windows package's size and its silent install and removal times under Wine, and how soon the
-# Windows report names a driver that refuses the raw image. Builds the release and Windows presets
-# first; takes about ten minutes, most of it in the engine's benchmark over the real image sets and the
-# idle minute.
+# libraries it loads), the local API's throughput, the idle service's memory, libraries and CPU, how
+# soon the service is back on the server after the computer wakes up, the executables' sizes on both
+# platforms, the Debian package's size, build time and its unit's exposure, the Windows package's size
+# and its silent install and removal times under Wine, and how soon the Windows report names a driver
+# that refuses the raw image. Builds the release and Windows presets first; takes about ten minutes, most
+# of it in the engine's benchmark over the real image sets and the idle minute.
 # Figures depend on the machine's load: run it on an otherwise idle machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +36,8 @@ echo "medindo: comparar, um processo por par..." >&2
 bash bench/agente/comparar.sh "$r" >"$t/comparar.txt"
 echo "medindo: serviço ocioso por um minuto..." >&2
 bash bench/agente/ocioso.sh "$r" servico >"$t/ocioso.txt" 2>/dev/null
+echo "medindo: volta ao servidor depois de acordar..." >&2
+"$r/bench/agente/despertar_bench" 50 >"$t/despertar.txt" 2>/dev/null || true
 echo "medindo: pacote Debian e a exposição da sua unidade..." >&2
 pacote="$(ls "$r"/pacote/vestrio_*.deb)"
 rm "$pacote"
@@ -120,6 +122,12 @@ linha("serviço ocioso conectado: memória residente", f"{rss} kB", "< 6 MB")
 linha("serviço ocioso conectado: memória anônima (sem o código das bibliotecas)", f"{anonima} kB")
 linha("serviço ocioso conectado: bibliotecas compartilhadas mapeadas",
       re.search(r"bibliotecas compartilhadas mapeadas: (\d+)", ocioso).group(1), "sem o GTK")
+
+despertar = re.search(r"\((\d+) despertares\): mínimo [\d.]+ ms, mediana ([\d.]+ ms), máximo ([\d.]+ ms)",
+                      texto("despertar.txt"))
+linha("do sinal de despertar do logind à nova sessão no servidor (mediana, máximo)",
+      f"{despertar.group(2)}, {despertar.group(3)}" if despertar else "não medido (só como root)",
+      "antes do keep-alive (30 a 60 s)")
 
 comparar = texto("comparar.txt")
 for rotulo, chave in (("comparar: tempo de parede e memória residente máxima por par", "comparar, um par"),

@@ -32,6 +32,8 @@ class AgenteRodando {
         return resultado_.get();
     }
     agente::Painel& painel() { return *painel_; }
+    // What the station's run does when the computer wakes up.
+    void acordou() { agente_.acordou(); }
 
   private:
     std::shared_ptr<agente::Painel> painel_;

@@ -78,6 +78,37 @@ void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, const nucle
     if (comum->qualidade) comum->qualidade->avaliar(comum->painel, id, std::move(*captura));
 }
 
+// One step of the run, a session with the wait after it, under a context of its own that a wake-up
+// cancels while the step lasts.
+class EtapaDespertavel {
+  public:
+    EtapaDespertavel(Agente::Despertar& despertar, const nucleo::Contexto& ctx) : despertar_(despertar) {
+        auto [contexto, cancelar] = nucleo::Contexto::comCancelamento(ctx);
+        contexto_ = std::move(contexto);
+        std::lock_guard<std::mutex> g(despertar_.mu);
+        despertar_.etapa = std::move(cancelar);
+        inicio_ = despertar_.vezes;
+    }
+    ~EtapaDespertavel() {
+        std::lock_guard<std::mutex> g(despertar_.mu);
+        despertar_.etapa = {};
+    }
+    EtapaDespertavel(const EtapaDespertavel&) = delete;
+    EtapaDespertavel& operator=(const EtapaDespertavel&) = delete;
+
+    const nucleo::Contexto& contexto() const { return contexto_; }
+    // Whether the computer woke up since the step began.
+    bool acordou() const {
+        std::lock_guard<std::mutex> g(despertar_.mu);
+        return despertar_.vezes != inicio_;
+    }
+
+  private:
+    Agente::Despertar& despertar_;
+    nucleo::Contexto contexto_ = nucleo::Contexto::fundo();
+    std::uint64_t inicio_ = 0;
+};
+
 }  // namespace
 
 Agente::Agente(IdentidadePosto posto, ColaboradoresAgente colaboradores, rede::OpcoesConexao conexao,
@@ -98,8 +129,9 @@ nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {
     Painel& painel = *comum_->painel;
     nucleo::Duracao espera = esperas_.esperaMin;
     for (;;) {
+        const EtapaDespertavel etapa(despertar_, ctx);
         const auto inicio = esperas_.agora();
-        const nucleo::Erro falhou = sessao(ctx);
+        const nucleo::Erro falhou = sessao(ctx, etapa.contexto());
         if (ctx.cancelado()) return {};
         if (const auto* f = falhou.procurar<rede::FechamentoRecebido>();
             f && (f->status == 4401 || f->status == 4409)) {
@@ -107,21 +139,36 @@ nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {
             painel.Parado(sentinela);
             return nucleo::falha(sentinela);
         }
-        if (esperas_.agora() - inicio > esperas_.esperaMax) espera = esperas_.esperaMin;
-        const std::string explicacao = explicarErroConexao(falhou, url_);
-        painel.Reconectando(explicacao);
-        nucleo::logar("sem conexão: %s; nova tentativa em %s", explicacao, nucleo::textoDuracao(espera));
-        if (!ctx.esperar(espera)) return {};
-        espera = std::min(espera * 2, esperas_.esperaMax);
+        if (!etapa.acordou()) {
+            if (esperas_.agora() - inicio > esperas_.esperaMax) espera = esperas_.esperaMin;
+            const std::string explicacao = explicarErroConexao(falhou, url_);
+            painel.Reconectando(explicacao);
+            nucleo::logar("sem conexão: %s; nova tentativa em %s", explicacao, nucleo::textoDuracao(espera));
+            if (etapa.contexto().esperar(espera)) {
+                espera = std::min(espera * 2, esperas_.esperaMax);
+                continue;
+            }
+            if (ctx.cancelado()) return {};
+        }
+        // A wake-up ended the session or the wait: the next dial is now, from the shortest wait.
+        espera = esperas_.esperaMin;
+        painel.Reconectando("o computador voltou da suspensão");
     }
 }
 
-nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx) {
-    auto discada = rede::Conexao::discar(ctx, url_, conexao_);
+void Agente::acordou() {
+    nucleo::logar("o computador voltou da suspensão: reconectando ao servidor agora");
+    std::lock_guard<std::mutex> g(despertar_.mu);
+    ++despertar_.vezes;
+    despertar_.etapa();
+}
+
+nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx, const nucleo::Contexto& ligacao) {
+    auto discada = rede::Conexao::discar(ligacao, url_, conexao_);
     if (!discada) return discada.error();
     const std::shared_ptr<rede::Conexao> conexao = *discada;
-    auto [sessao, cancelar] = nucleo::Contexto::comCancelamento(ctx);
-    if (auto ola = conexao->escrever(ctx, {.Tipo = hub::TipoMensagem::ola, .Token = token_}); !ola) {
+    auto [sessao, cancelar] = nucleo::Contexto::comCancelamento(ligacao);
+    if (auto ola = conexao->escrever(ligacao, {.Tipo = hub::TipoMensagem::ola, .Token = token_}); !ola) {
         conexao->derrubar();
         return ola.error();
     }

@@ -2,6 +2,7 @@
 // wait between failed ones, answering capture requests with the capture function it was given.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -54,8 +55,14 @@ class Agente {
     // Sessions until the context is cancelled (success) or the server refuses the station (one of the two
     // errors above). Ordinary failures never end it.
     nucleo::Status rodar(const nucleo::Contexto& ctx);
-    // One session, from dialling to the failure that ended it.
-    nucleo::Erro sessao(const nucleo::Contexto& ctx);
+    // One session, from dialling to the failure that ended it. Captures run under `ctx`, the agent's; the
+    // link under `ligacao`, a child of it, whose end drops the link.
+    nucleo::Erro sessao(const nucleo::Contexto& ctx, const nucleo::Contexto& ligacao);
+
+    // The computer has woken up from sleep: what the station held across the sleep is stale. The link of
+    // the session in course, which may have died unnoticed meanwhile, is dropped, and the run dials again
+    // at once, its waits between failed sessions starting over from the shortest. From any thread.
+    void acordou();
 
     std::shared_ptr<Painel> painel() const { return comum_->painel; }
 
@@ -73,6 +80,13 @@ class Agente {
         std::shared_ptr<QualidadeCapturas> qualidade;  // grades each capture after its reply; may be null
     };
 
+    // What a wake-up ends: the step of the run in course, a session (from its dial) with the wait after it.
+    struct Despertar {
+        std::mutex mu;
+        nucleo::Cancelador etapa;  // the context of the step in course; empty between steps
+        std::uint64_t vezes = 0;   // wake-ups so far
+    };
+
   private:
     // `ctx` is the agent's (rodar's), under which the capture runs; `sessao` the session's.
     void receberPedido(const nucleo::Contexto& ctx, const nucleo::Contexto& sessao,
@@ -83,6 +97,7 @@ class Agente {
     rede::OpcoesConexao conexao_;
     EsperasAgente esperas_;
     std::shared_ptr<Comum> comum_;
+    Despertar despertar_;
     // Last, so that the agent stops its captures before the rest of it goes.
     nucleo::LinhasProprias capturas_;
 };

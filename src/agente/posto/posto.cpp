@@ -1,12 +1,14 @@
 #include "agente/posto/posto.hpp"
 
 #include <future>
+#include <mutex>
 
 #include "agente/ligacao/vinculo.hpp"
 #include "agente/posto/agente.hpp"
 #include "hub/url.hpp"
 #include "nucleo/linhas_proprias.hpp"
 #include "nucleo/log.hpp"
+#include "plataforma/energia.hpp"
 
 namespace agente {
 
@@ -51,6 +53,17 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
                   {.esperaMin = opcoes.esperaMin,
                    .esperaMax = opcoes.esperaMax,
                    .prazoCaptura = opcoes.prazos.captura});
+    // Destroyed before the agent: no wake-up reaches an agent that has gone.
+    const auto despertar = plataforma::avisarAoDespertar([&agente] { agente.acordou(); });
+    if (!despertar) {
+        static std::once_flag avisado;
+        std::call_once(avisado, [&] {
+            nucleo::logar(
+                "o posto não vai saber quando o computador voltar da suspensão (%v): depois de uma "
+                "suspensão, reconecta quando perceber que a conexão caiu",
+                despertar.error());
+        });
+    }
     painel->Reconectando("abrindo conexão");
     const nucleo::Status rodou = agente.rodar(ctx);
     if (rodou) return true;

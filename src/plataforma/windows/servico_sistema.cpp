@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "nucleo/fila_bloqueante.hpp"
+#include "plataforma/windows/energia_servico.hpp"
 #include "plataforma/windows/texto_windows.hpp"
 
 namespace plataforma {
@@ -23,7 +24,8 @@ class ConversaWindows final : public ConversaServico {
                 break;
             case EstadoServico::rodando:
                 s.dwCurrentState = SERVICE_RUNNING;
-                s.dwControlsAccepted = SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN;
+                s.dwControlsAccepted =
+                    SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN | SERVICE_ACCEPT_POWEREVENT;
                 break;
             case EstadoServico::parando:
                 s.dwCurrentState = SERVICE_STOP_PENDING;
@@ -43,7 +45,11 @@ class ConversaWindows final : public ConversaServico {
 
     std::optional<PedidoServico> proximoPedido() override { return pedidos_.retirar(); }
 
-    void receber(DWORD controle) {
+    // Called by the control dispatcher's thread only.
+    void receber(DWORD controle, DWORD tipo) {
+        // A power event is no request of the service's: a wake-up goes to the subscriptions instead.
+        if (sono_.acordou(controle, tipo)) avisarDespertar();
+        if (controle == SERVICE_CONTROL_POWEREVENT) return;
         const PedidoServico p = controle == SERVICE_CONTROL_STOP || controle == SERVICE_CONTROL_SHUTDOWN
                                     ? PedidoServico::parar
                                 : controle == SERVICE_CONTROL_INTERROGATE ? PedidoServico::interrogar
@@ -54,13 +60,15 @@ class ConversaWindows final : public ConversaServico {
   private:
     SERVICE_STATUS_HANDLE h_ = nullptr;
     nucleo::FilaBloqueante<PedidoServico> pedidos_;
+    SonoDoComputador sono_;
 };
 
 std::wstring nomeDoServico;
 std::function<FimServico(ConversaServico&)> corpoDoServico;
 
-DWORD WINAPI tratarControle(DWORD controle, DWORD, LPVOID, LPVOID contexto) {
-    static_cast<ConversaWindows*>(contexto)->receber(controle);
+// NO_ERROR for every control: to a power event any other answer would deny what the system asks.
+DWORD WINAPI tratarControle(DWORD controle, DWORD tipo, LPVOID, LPVOID contexto) {
+    static_cast<ConversaWindows*>(contexto)->receber(controle, tipo);
     return NO_ERROR;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <memory>
@@ -368,6 +369,69 @@ TEST(Agente, ServidorQueNaoRespondePingPerdeASessao) {
     const auto falhas = log.comPrefixo("sem conexão: ");
     ASSERT_FALSE(falhas.empty());
     EXPECT_TRUE(falhas[0].starts_with("sem conexão: tempo esgotado ao falar com " + s.url())) << falhas[0];
+}
+
+// After a sleep the link may be dead without either side knowing (here the server keeps the session open
+// and says nothing; the pings are 30 s apart): a wake-up drops the session at once, without a failure
+// line, and dials again; the waits start over from the shortest, so the session that fails next is
+// followed by the shortest wait, not by the double of the last one.
+TEST(Agente, DespertarTrocaASessaoEVoltaAMenorEspera) {
+    teste::LogTeste log;
+    std::atomic<int> n{0};
+    std::promise<std::optional<Fechamento>> calada;
+    ServidorWS s([&](SessaoServidor& ss) {
+        ss.ler();
+        const int sessao = ++n;
+        if (sessao == 4) {
+            ss.ler();  // until the station drops the link
+            calada.set_value(ss.fechamentoRecebido);
+            return;
+        }
+        if (sessao < 6) {
+            ss.fechar(4000, "");
+            return;
+        }
+        ss.ler();
+    });
+    // A clock that stands still: the silent session does not count as long whatever it lasts.
+    teste::AgenteRodando a(
+        {s.url(), "tk-1"}, semCaptura(),
+        {.esperaMin = 10ms, .esperaMax = 1h, .agora = [] { return Contexto::Relogio::time_point{}; }},
+        {.tempos = teste::temposDeTeste()});
+    ASSERT_TRUE(log.esperar("conectado a", 4));
+    a.acordou();
+    EXPECT_EQ(calada.get_future().get(), std::nullopt) << "a sessão velha cai sem fechamento";
+    ASSERT_TRUE(log.esperar("conectado a", 6));
+    EXPECT_EQ(a.painel().Atual().Situacao, agente::SituacaoPosto::online);
+    EXPECT_TRUE(a.parar());
+    std::vector<std::string> esperas;
+    for (const auto& l : log.comPrefixo("sem conexão: "))
+        esperas.push_back(l.substr(l.rfind(' ') + 1));
+    EXPECT_EQ(esperas, (std::vector<std::string>{"10ms", "20ms", "40ms", "10ms"}));
+    const auto linhas = log.linhas();
+    const auto despertar = std::find(linhas.begin(), linhas.end(),
+                                     "o computador voltou da suspensão: reconectando ao servidor agora");
+    ASSERT_NE(despertar, linhas.end());
+    EXPECT_EQ(std::count(linhas.begin(), despertar, "conectado a " + s.url()), 4);
+    EXPECT_EQ(*std::next(despertar), "conectado a " + s.url()) << "discou de novo sem esperar";
+}
+
+// A wake-up while the station waits out a long back-off: it dials at once instead of after the wait.
+TEST(Agente, DespertarCortaAEspera) {
+    std::string url;
+    {
+        ServidorWS s([](SessaoServidor&) {});
+        url = s.url();
+    }  // a port where nothing listens now
+    teste::LogTeste log;
+    AgenteRodando a(url, semCaptura(), 1h, 1h);
+    ASSERT_TRUE(log.esperar("sem conexão: "));
+    a.acordou();
+    ASSERT_TRUE(log.esperar("sem conexão: ", 2)) << "a espera de uma hora não foi cortada";
+    EXPECT_TRUE(a.parar());
+    const auto linhas = log.linhas();
+    ASSERT_EQ(linhas.size(), 3u);
+    EXPECT_EQ(linhas[1], "o computador voltou da suspensão: reconectando ao servidor agora");
 }
 
 // A capture started in one session and still running when the next begins answers on the new one:
