@@ -172,8 +172,9 @@ nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx, const nucleo::Contexto&
         conexao->derrubar();
         return ola.error();
     }
-    nucleo::logar("conectado a %s", hub::urlSemCredenciais(url_));
+    // The panel first: whoever reads the log line finds the station online already.
     comum_->painel->Conectado(url_);
+    nucleo::logar("conectado a %s", hub::urlSemCredenciais(url_));
     const ConexaoViva viva(conexao, sessao, std::move(cancelar));
     const SessaoAtual atual(*comum_, conexao, sessao);
     for (;;) {

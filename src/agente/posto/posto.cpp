@@ -9,6 +9,7 @@
 #include "nucleo/linhas_proprias.hpp"
 #include "nucleo/log.hpp"
 #include "plataforma/energia.hpp"
+#include "plataforma/leitores.hpp"
 
 namespace agente {
 
@@ -53,8 +54,12 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
                   {.esperaMin = opcoes.esperaMin,
                    .esperaMax = opcoes.esperaMax,
                    .prazoCaptura = opcoes.prazos.captura});
-    // Destroyed before the agent: no wake-up reaches an agent that has gone.
-    const auto despertar = plataforma::avisarAoDespertar([&agente] { agente.acordou(); });
+    // Destroyed before the agent: no wake-up reaches an agent that has gone. A driver may still hold
+    // readers that went away while the computer slept: the readers start afresh too.
+    const auto despertar = plataforma::avisarAoDespertar([&agente] {
+        plataforma::leitoresDoSistema().recomecar();
+        agente.acordou();
+    });
     if (!despertar) {
         static std::once_flag avisado;
         std::call_once(avisado, [&] {
