@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "nucleo/erro.hpp"
+
 namespace plataforma {
 
 // "<caminho>.<8 hexadecimal digits>.tmp", a new random name on each call.
@@ -13,5 +15,9 @@ std::filesystem::path caminhoTemporario(const std::filesystem::path& caminho);
 // than a minute ago: a writer that is at work right now keeps its own. Failures are ignored: a leftover
 // that cannot be removed now is tried again on the next write.
 void removerTemporariosAbandonados(const std::filesystem::path& caminho);
+
+// Whether the rename may take `caminho`: fails (NaoEArquivoComum) when a device, a pipe or a socket
+// holds the name, which a replacing write never takes.
+nucleo::Status conferirSubstituivel(const std::filesystem::path& caminho);
 
 }  // namespace plataforma

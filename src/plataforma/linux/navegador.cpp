@@ -3,7 +3,7 @@
 //
 // Every user of the machine can read a program's command line (ps), and the addresses opened here carry
 // a secret (the browser panel's). So xdg-open, and the browser after it, get the name of a page that only
-// this user can read, in the user's runtime folder, which leads to the address; the page is removed a
+// this user can read, in the user's session folder, which leads to the address; the page is removed a
 // minute later, or when the program ends if that comes first.
 #include "plataforma/navegador.hpp"
 
@@ -17,6 +17,7 @@
 #include "nucleo/linhas_proprias.hpp"
 #include "plataforma/arquivos.hpp"
 #include "plataforma/linux/lancar.hpp"
+#include "plataforma/linux/pasta_da_sessao.hpp"
 
 namespace plataforma {
 namespace {
@@ -43,12 +44,6 @@ nucleo::Status xdgOpen(std::string argumento) {
     return {};
 }
 
-// XDG_RUNTIME_DIR belongs to the user alone; without it, the system's temporary folder.
-std::filesystem::path pastaDaPagina() {
-    if (auto pasta = variavelAmbiente("XDG_RUNTIME_DIR"); pasta && !pasta->empty()) return *pasta;
-    return std::filesystem::temp_directory_path();
-}
-
 std::string paginaQueLevaA(const std::string& endereco) {
     const std::string destino = nucleo::escaparHTML(endereco);
     return "<!DOCTYPE html>\n<html lang=\"pt-BR\"><head><meta charset=\"utf-8\">"
@@ -61,9 +56,11 @@ std::string paginaQueLevaA(const std::string& endereco) {
 }  // namespace
 
 nucleo::Status abrirEndereco(const std::string& endereco) {
+    // The session's folder belongs to the user alone.
+    const auto pasta = pastaDaSessao();
+    if (!pasta) return nucleo::falha(pasta.error());
     std::random_device aleatorio;
-    const std::filesystem::path pagina =
-        pastaDaPagina() / nucleo::formatar("vestrio-painel-%08x.html", aleatorio());
+    const std::filesystem::path pagina = *pasta / nucleo::formatar("vestrio-painel-%08x.html", aleatorio());
     if (auto gravada = gravarArquivoProtegido(pagina, paginaQueLevaA(endereco), Protecao::arquivoPessoal);
         !gravada)
         return gravada;
