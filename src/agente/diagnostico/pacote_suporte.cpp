@@ -111,10 +111,9 @@ namespace {
 
 nucleo::Erro destinoRecusado(const std::filesystem::path& destino) {
     return nucleo::erroF(
-        "%s não é um arquivo comum (é um dispositivo, um pipe, um soquete ou um link) e não recebe o pacote "
-        "de "
-        "suporte: indique um arquivo novo ou um arquivo comum, como suporte.zip na sua pasta pessoal, e rode "
-        "de novo",
+        "%s não é um arquivo comum (é um dispositivo, um pipe, um soquete ou um link) e não recebe o "
+        "pacote de suporte: indique um arquivo novo ou um arquivo comum, como suporte.zip na sua pasta "
+        "pessoal, e rode de novo",
         plataforma::textoCaminho(destino));
 }
 

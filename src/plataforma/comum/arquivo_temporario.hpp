@@ -1,5 +1,6 @@
 // The temporary file a replacing write puts beside its target before renaming it over the target, and
-// the clean-up of those that a writer killed before its rename left behind.
+// the clean-up of those that a writer killed before its rename left behind, and the check that the target
+// may be replaced.
 #pragma once
 
 #include <filesystem>
