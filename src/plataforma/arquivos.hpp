@@ -50,10 +50,10 @@ struct NaoEArquivoComum {
 };
 struct ArquivoGrandeDemais {};
 
-// Reads a regular file whole, refusing one of more than `limite` bytes before reading past it. The file
-// is opened without waiting (a pipe with no writer would hold the open forever) and checked on what was
-// opened, so a device, a pipe or a socket is refused before anything is read. The error of a file that
-// cannot be opened or read is the system's own text.
+// Reads a regular file whole, refusing one of more than `limite` bytes before reading past it. A device,
+// a pipe or a socket is refused without being read: on Linux it is looked at before it is opened, and the
+// open does not wait (a pipe with no writer would hold it forever) and is checked again on what was
+// opened. The error of a file that cannot be opened or read is the system's own text.
 nucleo::Resultado<std::string> lerArquivoComum(const std::filesystem::path& caminho, std::uintmax_t limite);
 
 // Creates the folder and its missing parents; on Linux with permission bits `modo` (Windows folders

@@ -111,14 +111,21 @@ nucleo::Resultado<Ocupante> ocupanteDe(const std::filesystem::path& caminho) {
 }
 
 nucleo::Resultado<std::string> lerArquivoComum(const std::filesystem::path& caminho, std::uintmax_t limite) {
-    // O_NONBLOCK: a pipe with no writer opens at once instead of waiting for one.
-    const Descritor fd(open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.aberto()) return nucleo::falha(nucleo::Erro(std::strerror(errno)));
     struct stat s {};
-    if (fstat(fd.fd(), &s) != 0) return nucleo::falha(nucleo::Erro(std::strerror(errno)));
-    if (!S_ISREG(s.st_mode))
+    const auto recusa = [&] {
         return nucleo::falha(nucleo::Erro::comCarga(textoCaminho(caminho) + " não é um arquivo comum",
                                                     NaoEArquivoComum{.pasta = S_ISDIR(s.st_mode)}));
+    };
+    // Looked at first without opening it (O_PATH): some devices act on being opened (a watchdog, a tape).
+    if (const Descritor nome(open(caminho.c_str(), O_PATH | O_CLOEXEC));
+        nome.aberto() && fstat(nome.fd(), &s) == 0 && !S_ISREG(s.st_mode))
+        return recusa();
+    // O_NONBLOCK: a pipe put there meanwhile, with no writer, opens at once instead of waiting for one; what
+    // was opened is checked again.
+    const Descritor fd(open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.aberto()) return nucleo::falha(nucleo::Erro(std::strerror(errno)));
+    if (fstat(fd.fd(), &s) != 0) return nucleo::falha(nucleo::Erro(std::strerror(errno)));
+    if (!S_ISREG(s.st_mode)) return recusa();
     // A regular file: reads wait for the disk as usual.
     if (const int modos = fcntl(fd.fd(), F_GETFL);
         modos < 0 || fcntl(fd.fd(), F_SETFL, modos & ~O_NONBLOCK) != 0)
