@@ -37,6 +37,25 @@ std::filesystem::path pastaDoConector();
 
 nucleo::Resultado<std::string> lerArquivo(const std::filesystem::path& caminho);
 
+// What a name holds, looked at without following a link there and without opening what it names (a
+// device or a pipe is not opened): nothing (also when a folder on the way is missing), a regular file, a
+// folder, a link, or something else (a device, a pipe, a socket).
+enum class Ocupante { nada, arquivoComum, pasta, link, outro };
+nucleo::Resultado<Ocupante> ocupanteDe(const std::filesystem::path& caminho);
+
+// Payloads of the refusals of lerArquivoComum and gravarArquivoProtegido: what the name holds is not a
+// regular file (`pasta`: it is a folder); the file passes the size it may have.
+struct NaoEArquivoComum {
+    bool pasta = false;
+};
+struct ArquivoGrandeDemais {};
+
+// Reads a regular file whole, refusing one of more than `limite` bytes before reading past it. A device,
+// a pipe or a socket is refused without being read: on Linux it is looked at before it is opened, and the
+// open does not wait (a pipe with no writer would hold it forever) and is checked again on what was
+// opened. The error of a file that cannot be opened or read is the system's own text.
+nucleo::Resultado<std::string> lerArquivoComum(const std::filesystem::path& caminho, std::uintmax_t limite);
+
 // Creates the folder and its missing parents; on Linux with permission bits `modo` (Windows folders
 // take their access from their parent or from aplicarACL).
 nucleo::Status criarPastas(const std::filesystem::path& pasta, unsigned modo);
@@ -63,7 +82,8 @@ nucleo::Resultado<std::unique_ptr<ArquivoAnexavel>> abrirParaAcrescentar(
 // flushed beside the old one and then renamed over it, so a reader sees the old or the new content. The
 // new file is created under a fresh name that must not exist yet, so nothing planted in the folder (a
 // link to another file) is followed; a link at `caminho` itself is replaced, not written through.
-// Temporaries that an earlier writer left behind when it was killed are removed first.
+// Temporaries that an earlier writer left behind when it was killed are removed first. A device, a pipe or
+// a socket at `caminho` is never replaced: the write fails (NaoEArquivoComum) and leaves it as it was.
 nucleo::Status gravarArquivoProtegido(const std::filesystem::path& caminho, std::string_view conteudo,
                                       Protecao protecao);
 

@@ -1,16 +1,28 @@
 #include "agente/bandeja/executar_bandeja.hpp"
 
+#include <optional>
 #include <thread>
 
 #include "agente/produto.hpp"
-#include "plataforma/chamado.hpp"
 #include "plataforma/icone_bandeja.hpp"
 #include "plataforma/instancia_unica.hpp"
 
 namespace agente {
 
+void ouvirPedidosDePainel(plataforma::Chamado& chamado, const std::function<void()>& abrir,
+                          const RelogioBandeja& relogio) {
+    std::optional<std::chrono::steady_clock::time_point> ultimo;
+    while (chamado.esperar()) {
+        const auto agora = relogio();
+        if (ultimo && agora - *ultimo < intervaloEntrePedidosDePainel) continue;
+        ultimo = agora;
+        abrir();
+    }
+}
+
 nucleo::Status executarBandeja(plataforma::Processo& processo, ServicoLocal servico, AoIniciar aoIniciar) {
     const plataforma::InstanciaUnica instancia(nomeInstanciaBandeja);
+    if (instancia.recusa()) return nucleo::falha(*instancia.recusa());
     if (!instancia.unica()) {
         processo.mensagem(
             tituloJanela,
@@ -26,10 +38,7 @@ nucleo::Status executarBandeja(plataforma::Processo& processo, ServicoLocal serv
     auto rodou = (*icone)->rodar([&] {
         bandeja.pronta();
         if (!bandeja.abrirPainelSemIcone() && aoIniciar == AoIniciar::AbrirPainel) bandeja.pedirPainel();
-        ouvinte = std::thread([&] {
-            while (chamado.esperar())
-                bandeja.pedirPainel();
-        });
+        ouvinte = std::thread([&] { ouvirPedidosDePainel(chamado, [&] { bandeja.pedirPainel(); }); });
     });
     // The tasks still use the icon: they end before it goes away.
     chamado.encerrar();

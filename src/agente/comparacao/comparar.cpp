@@ -1,44 +1,41 @@
 #include "agente/comparacao/comparar.hpp"
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <system_error>
 
 #include "agente/comparacao/modelo_png.hpp"
 #include "motor/configuracao.hpp"
 #include "motor/motor.hpp"
 #include "nucleo/formatacao.hpp"
 #include "nucleo/opcoes.hpp"
+#include "plataforma/arquivos.hpp"
 
 namespace agente {
 
 namespace {
 
-// Fingerprint images are tens of kilobytes; the bound keeps a huge file or an endless device
-// (/dev/zero) from filling the memory before the decoder can refuse it.
+// Fingerprint images are tens of kilobytes; the bound keeps a huge file from filling the memory before
+// the decoder can refuse it.
 constexpr std::size_t kMegabytesMaximos = 32;
 constexpr std::size_t kBytesMaximos = kMegabytesMaximos << 20;
 
+// A regular file only: a pipe or a device is refused before anything is read (a pipe with no writer
+// would wait forever).
 nucleo::Resultado<std::vector<std::uint8_t>> lerTudo(const std::string& caminho) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(caminho, ec))
-        return nucleo::falha(nucleo::Erro("é uma pasta; indique um arquivo de imagem PNG"));
-    std::ifstream f(caminho, std::ios::binary);
-    if (!f) return nucleo::falha(nucleo::Erro(std::generic_category().message(errno)));
-    std::vector<std::uint8_t> bytes;
-    char bloco[64 * 1024];
-    while (f.read(bloco, sizeof bloco) || f.gcount() > 0) {
-        bytes.insert(bytes.end(), bloco, bloco + f.gcount());
-        if (bytes.size() > kBytesMaximos)
-            return nucleo::falha(
-                nucleo::erroF("o arquivo passa de %d MB, grande demais para uma imagem de digital; confira "
-                              "se é o arquivo certo",
-                              kMegabytesMaximos));
+    auto conteudo = plataforma::lerArquivoComum(plataforma::caminhoDeTexto(caminho), kBytesMaximos);
+    if (conteudo) return std::vector<std::uint8_t>(conteudo->begin(), conteudo->end());
+    if (const auto* naoComum = conteudo.error().procurar<plataforma::NaoEArquivoComum>()) {
+        if (naoComum->pasta)
+            return nucleo::falha(nucleo::Erro("é uma pasta; indique um arquivo de imagem PNG"));
+        return nucleo::falha(
+            nucleo::Erro("não é um arquivo comum (é um dispositivo, um pipe ou um soquete); indique um "
+                         "arquivo de imagem PNG"));
     }
-    if (f.bad()) return nucleo::falha(nucleo::Erro(std::generic_category().message(errno)));
-    return bytes;
+    if (conteudo.error().procurar<plataforma::ArquivoGrandeDemais>() != nullptr)
+        return nucleo::falha(
+            nucleo::erroF("o arquivo passa de %d MB, grande demais para uma imagem de digital; confira "
+                          "se é o arquivo certo",
+                          kMegabytesMaximos));
+    return nucleo::falha(conteudo.error());
 }
 
 nucleo::Resultado<motor::Modelo> extrairArquivo(const std::string& caminho, double dpi) {

@@ -56,6 +56,10 @@ nucleo::Status comandoDiagnosticar(const std::vector<std::string>& args, std::os
     const std::string& pacote = opcoes.texto(
         "pacote", "", "grava também um pacote de suporte (.zip) neste arquivo, para enviar ao suporte");
     if (auto r = opcoes.analisar(args); !r) return r;
+    // A destination the bundle must not take is refused as a wrong option is, before the report runs.
+    if (!pacote.empty()) {
+        if (auto r = conferirDestinoDoPacote(plataforma::caminhoDeTexto(pacote)); !r) return r;
+    }
 
     saida << "Diagnóstico do ConnectorTavrino (" << versao << ")\n\n";
     const bool elevado = c.elevado();

@@ -107,8 +107,30 @@ nucleo::Resultado<std::string> montarPacoteSuporte(const InsumosPacote& insumos,
     return nucleo::montarZip(arquivos, nucleo::horaLocal(agora));
 }
 
+namespace {
+
+nucleo::Erro destinoRecusado(const std::filesystem::path& destino) {
+    return nucleo::erroF(
+        "%s não é um arquivo comum (é um dispositivo, um pipe, um soquete ou um link) e não recebe o "
+        "pacote de suporte: indique um arquivo novo ou um arquivo comum, como suporte.zip na sua pasta "
+        "pessoal, e rode de novo",
+        plataforma::textoCaminho(destino));
+}
+
+}  // namespace
+
+nucleo::Status conferirDestinoDoPacote(const std::filesystem::path& destino) {
+    const auto ocupante = plataforma::ocupanteDe(destino);
+    if (ocupante && (*ocupante == plataforma::Ocupante::link || *ocupante == plataforma::Ocupante::outro))
+        return nucleo::falha(destinoRecusado(destino));
+    return {};
+}
+
 nucleo::Status gravarPacoteSuporte(const std::filesystem::path& destino, std::string_view zip) {
-    if (auto r = plataforma::gravarArquivoProtegido(destino, zip, plataforma::Protecao::arquivoPessoal); !r)
+    auto r = plataforma::gravarArquivoProtegido(destino, zip, plataforma::Protecao::arquivoPessoal);
+    if (!r && r.error().procurar<plataforma::NaoEArquivoComum>() != nullptr)
+        return nucleo::falha(destinoRecusado(destino));
+    if (!r)
         return nucleo::falha(nucleo::erroF(
             "não foi possível gravar o pacote de suporte em %s: %w — escolha uma pasta em que você possa "
             "gravar (a sua pasta pessoal, por exemplo) e rode de novo",

@@ -37,8 +37,14 @@ std::string listagemDeLeitores(const plataforma::Leitores& leitores = plataforma
 // by "***" wherever it would appear.
 nucleo::Resultado<std::string> montarPacoteSuporte(const InsumosPacote& insumos, nucleo::Instante agora);
 
+// Whether the bundle may go to `destino`: a new name or a regular file, which the bundle replaces. Anything
+// else there (a device, a pipe, a socket, a link) is refused with what to give instead, before the report
+// runs; a folder, or a folder on the way that is missing, is left to the write, which says what to do.
+nucleo::Status conferirDestinoDoPacote(const std::filesystem::path& destino);
+
 // Writes the bundle as one step, readable by its writer only: a destination that cannot be written
-// leaves no file behind and fails with what to do.
+// leaves no file behind and fails with what to do; one that became a device or a pipe meanwhile is
+// refused as conferirDestinoDoPacote refuses it, and left as it is.
 nucleo::Status gravarPacoteSuporte(const std::filesystem::path& destino, std::string_view zip);
 
 }  // namespace agente

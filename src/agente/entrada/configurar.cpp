@@ -61,13 +61,19 @@ std::string proxyGuardado(const std::filesystem::path& caminho) {
 }
 
 // The proxy as given, checked; a user given without a password has it asked for, as the token is, so
-// that it stays out of the shell's history and the process list.
+// that it stays out of the shell's history and the process list. A password on the command line is
+// already in both: it is refused, with how to type it instead.
 nucleo::Resultado<std::string> proxyComSenha(const std::string& proxy, std::istream& entrada,
                                              std::ostream& saida, bool entradaDoConsole) {
     if (nucleo::aparar(proxy).empty()) return std::string();
     const auto analisado = rede::analisarProxy(proxy);
     if (!analisado) return nucleo::falha(analisado.error());
-    if (analisado->usuario.empty() || !analisado->senha.empty()) return proxy;
+    if (!analisado->senha.empty())
+        return nucleo::falha(nucleo::Erro(
+            "a senha do proxy não vai na linha de comando, onde todos os usuários do computador a veem na "
+            "lista de processos: rode \"connector-tavrino configurar -proxy http://usuario@host:porta\", só "
+            "com o usuário, e digite a senha quando ela for perguntada (ela não aparece na tela)"));
+    if (analisado->usuario.empty()) return proxy;
     const std::string senha = lerSegredo(entrada, saida, "Senha do proxy: ", entradaDoConsole);
     const auto arroba = proxy.rfind('@');
     std::string usuario = proxy.substr(0, arroba);

@@ -15,12 +15,13 @@ std::string explicarFalhaProxy(const rede::FalhaProxy& falha, const std::string&
         case Tipo::pediuAutenticacao:
             return nucleo::formatar(
                 "o proxy %s pede usuário e senha (%d): informe-os com \"connector-tavrino configurar -proxy "
-                "http://usuario:senha@host:porta\"",
+                "http://usuario@host:porta\", que pergunta a senha sem mostrá-la",
                 falha.proxy, falha.status);
         case Tipo::recusouAutenticacao:
             return nucleo::formatar(
                 "o proxy %s recusou o usuário e a senha (%d): confira-os e informe de novo com "
-                "\"connector-tavrino configurar -proxy http://usuario:senha@host:porta\"",
+                "\"connector-tavrino configurar -proxy http://usuario@host:porta\", que pergunta a senha sem "
+                "mostrá-la",
                 falha.proxy, falha.status);
         case Tipo::proibiu:
             return nucleo::formatar(

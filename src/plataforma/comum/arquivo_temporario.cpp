@@ -35,6 +35,16 @@ std::filesystem::path caminhoTemporario(const std::filesystem::path& caminho) {
     return temporario;
 }
 
+nucleo::Status conferirSubstituivel(const std::filesystem::path& caminho) {
+    if (const auto ocupante = ocupanteDe(caminho); ocupante && *ocupante == Ocupante::outro)
+        return nucleo::falha(nucleo::Erro::comCarga(
+            nucleo::formatar(
+                "%s não é um arquivo comum (é um dispositivo, um pipe ou um soquete) e não é substituído",
+                textoCaminho(caminho)),
+            NaoEArquivoComum{}));
+    return {};
+}
+
 void removerTemporariosAbandonados(const std::filesystem::path& caminho) {
     const std::string nome = textoCaminho(caminho.filename());
     const std::filesystem::path onde = caminho.has_parent_path() ? caminho.parent_path() : ".";

@@ -95,6 +95,55 @@ nucleo::Resultado<std::string> lerArquivo(const std::filesystem::path& caminho) 
     return conteudo;
 }
 
+nucleo::Resultado<Ocupante> ocupanteDe(const std::filesystem::path& caminho) {
+    // O_PATH opens the name itself: a device or a pipe is not opened, a link is not followed.
+    const Descritor fd(open(caminho.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.aberto()) {
+        if (errno == ENOENT || errno == ENOTDIR) return Ocupante::nada;
+        return nucleo::falha(erroDoSistema("open", caminho, errno));
+    }
+    struct stat s {};
+    if (fstat(fd.fd(), &s) != 0) return nucleo::falha(erroDoSistema("stat", caminho, errno));
+    if (S_ISREG(s.st_mode)) return Ocupante::arquivoComum;
+    if (S_ISDIR(s.st_mode)) return Ocupante::pasta;
+    if (S_ISLNK(s.st_mode)) return Ocupante::link;
+    return Ocupante::outro;
+}
+
+nucleo::Resultado<std::string> lerArquivoComum(const std::filesystem::path& caminho, std::uintmax_t limite) {
+    struct stat s {};
+    const auto recusa = [&] {
+        return nucleo::falha(nucleo::Erro::comCarga(textoCaminho(caminho) + " não é um arquivo comum",
+                                                    NaoEArquivoComum{.pasta = S_ISDIR(s.st_mode)}));
+    };
+    // Looked at first without opening it (O_PATH): some devices act on being opened (a watchdog, a tape).
+    if (const Descritor nome(open(caminho.c_str(), O_PATH | O_CLOEXEC));
+        nome.aberto() && fstat(nome.fd(), &s) == 0 && !S_ISREG(s.st_mode))
+        return recusa();
+    // O_NONBLOCK: a pipe put there meanwhile, with no writer, opens at once instead of waiting for one; what
+    // was opened is checked again.
+    const Descritor fd(open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.aberto()) return nucleo::falha(nucleo::Erro(std::strerror(errno)));
+    if (fstat(fd.fd(), &s) != 0) return nucleo::falha(nucleo::Erro(std::strerror(errno)));
+    if (!S_ISREG(s.st_mode)) return recusa();
+    // A regular file: reads wait for the disk as usual.
+    if (const int modos = fcntl(fd.fd(), F_GETFL);
+        modos < 0 || fcntl(fd.fd(), F_SETFL, modos & ~O_NONBLOCK) != 0)
+        return nucleo::falha(nucleo::Erro(std::strerror(errno)));
+    std::string conteudo;
+    char buf[64 * 1024];
+    for (;;) {
+        const ssize_t n = read(fd.fd(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return nucleo::falha(nucleo::Erro(std::strerror(errno)));
+        if (n == 0) return conteudo;
+        conteudo.append(buf, static_cast<size_t>(n));
+        if (conteudo.size() > limite)
+            return nucleo::falha(nucleo::Erro::comCarga(textoCaminho(caminho) + " passa do tamanho máximo",
+                                                        ArquivoGrandeDemais{}));
+    }
+}
+
 nucleo::Status criarPastas(const std::filesystem::path& pasta, unsigned modo) {
     std::filesystem::path parcial;
     for (const auto& parte : pasta) {
@@ -128,6 +177,8 @@ nucleo::Status gravarArquivoProtegido(const std::filesystem::path& caminho, std:
     }
     if (fsync(arquivo.fd()) != 0) return nucleo::falha(erroDoSistema("sync", temporario, errno));
     if (auto r = arquivo.fechar(); !r) return r;
+    // Checked at the last moment: the rename would take the name from a device or a pipe.
+    if (auto r = conferirSubstituivel(caminho); !r) return r;
     if (rename(temporario.c_str(), caminho.c_str()) != 0) {
         return nucleo::falha(erroDoSistema("rename", caminho, errno));
     }

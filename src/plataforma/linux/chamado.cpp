@@ -35,12 +35,12 @@ struct Chamado::Recursos {
 Chamado::Chamado(const std::string& nome) : recursos_(std::make_unique<Recursos>()) {
     recursos_->socket = Descritor(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     sockaddr_un local{};
-    const std::string caminho = caminhoNaSessao(nome, ".sock");
-    if (!recursos_->socket.aberto() || !endereco(caminho, local)) return;
+    const auto caminho = caminhoNaSessao(nome, ".sock");
+    if (!recursos_->socket.aberto() || !caminho || !endereco(*caminho, local)) return;
     // A socket left by a listener that died is taken over; only the holder of the instance claim gets here.
-    unlink(caminho.c_str());
+    unlink(caminho->c_str());
     if (bind(recursos_->socket.fd(), reinterpret_cast<const sockaddr*>(&local), sizeof(local)) == 0)
-        recursos_->caminho = caminho;
+        recursos_->caminho = *caminho;
 }
 
 Chamado::~Chamado() {
@@ -67,14 +67,15 @@ void Chamado::encerrar() {
 }
 
 nucleo::Status chamar(const std::string& nome) {
-    const std::string caminho = caminhoNaSessao(nome, ".sock");
+    const auto caminho = caminhoNaSessao(nome, ".sock");
+    if (!caminho) return nucleo::falha(caminho.error());
     sockaddr_un destino{};
-    if (!endereco(caminho, destino)) return nucleo::falha(nucleo::Erro("caminho longo demais: " + caminho));
+    if (!endereco(*caminho, destino)) return nucleo::falha(nucleo::Erro("caminho longo demais: " + *caminho));
     const Descritor s(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!s.aberto()) return nucleo::falha(nucleo::Erro(std::string("socket: ") + std::strerror(errno)));
     const ssize_t enviado =
         sendto(s.fd(), "c", 1, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&destino), sizeof(destino));
-    if (enviado < 0) return nucleo::falha(nucleo::Erro(caminho + ": " + std::strerror(errno)));
+    if (enviado < 0) return nucleo::falha(nucleo::Erro(*caminho + ": " + std::strerror(errno)));
     return {};
 }
 

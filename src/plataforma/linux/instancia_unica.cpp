@@ -14,9 +14,14 @@
 namespace plataforma {
 
 InstanciaUnica::InstanciaUnica(const std::string& nome) : recurso_(-1), unica_(true) {
-    // O_NOFOLLOW: in a shared /tmp a link planted under this name is not followed.
-    Descritor fd(
-        open(caminhoNaSessao(nome, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const auto caminho = caminhoNaSessao(nome, ".lock");
+    if (!caminho) {
+        unica_ = false;
+        recusa_ = caminho.error();
+        return;
+    }
+    // O_NOFOLLOW: a link planted under this name is not followed.
+    Descritor fd(open(caminho->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.aberto()) return;
     if (flock(fd.fd(), LOCK_EX | LOCK_NB) == 0) {
         recurso_ = fd.soltar();

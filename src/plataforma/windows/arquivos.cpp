@@ -91,6 +91,49 @@ nucleo::Resultado<std::string> lerArquivo(const std::filesystem::path& caminho) 
     }
 }
 
+nucleo::Resultado<Ocupante> ocupanteDe(const std::filesystem::path& caminho) {
+    // No access asked for, the link itself rather than its target, and folders opened as well.
+    Alca h(CreateFileW(caminho.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (h.get() == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return Ocupante::nada;
+        return nucleo::falha(erroDoSistema("open", caminho, e));
+    }
+    if (GetFileType(h.get()) != FILE_TYPE_DISK) return Ocupante::outro;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h.get(), &info))
+        return nucleo::falha(erroDoSistema("stat", caminho, GetLastError()));
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return Ocupante::link;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Ocupante::pasta;
+    return Ocupante::arquivoComum;
+}
+
+nucleo::Resultado<std::string> lerArquivoComum(const std::filesystem::path& caminho, std::uintmax_t limite) {
+    // Opening never waits on Windows; FILE_FLAG_BACKUP_SEMANTICS opens a folder too, to name it.
+    Alca h(CreateFileW(caminho.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (h.get() == INVALID_HANDLE_VALUE) return nucleo::falha(erroWindows(GetLastError()));
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool disco = GetFileType(h.get()) == FILE_TYPE_DISK && GetFileInformationByHandle(h.get(), &info);
+    const bool pasta = disco && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (!disco || pasta)
+        return nucleo::falha(nucleo::Erro::comCarga(textoCaminho(caminho) + " não é um arquivo comum",
+                                                    NaoEArquivoComum{.pasta = pasta}));
+    std::string conteudo;
+    char buf[64 * 1024];
+    for (;;) {
+        DWORD lidos = 0;
+        if (!ReadFile(h.get(), buf, sizeof buf, &lidos, nullptr))
+            return nucleo::falha(erroWindows(GetLastError()));
+        if (lidos == 0) return conteudo;
+        conteudo.append(buf, lidos);
+        if (conteudo.size() > limite)
+            return nucleo::falha(nucleo::Erro::comCarga(textoCaminho(caminho) + " passa do tamanho máximo",
+                                                        ArquivoGrandeDemais{}));
+    }
+}
+
 nucleo::Status criarPastas(const std::filesystem::path& pasta, unsigned) {
     std::error_code ec;
     std::filesystem::create_directories(pasta, ec);
@@ -143,6 +186,8 @@ nucleo::Status gravarArquivoProtegido(const std::filesystem::path& caminho, std:
         return nucleo::falha(erroDoSistema("write", temporario, e));
     }
     h.fechar();
+    // Checked at the last moment: the rename must not take the name from a device or a pipe.
+    if (auto r = conferirSubstituivel(caminho); !r) return r;
     if (!moverSubstituindo(temporario, caminho, MOVEFILE_WRITE_THROUGH)) {
         return nucleo::falha(erroDoSistema("rename", caminho, GetLastError()));
     }

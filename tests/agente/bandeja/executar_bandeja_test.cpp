@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "ambiente.hpp"
 #include "plataforma/chamado.hpp"
 #include "plataforma/instancia_unica.hpp"
@@ -46,6 +50,62 @@ TEST_F(ExecutarBandeja, LancadorDoPainelChamaABandejaQueOuveSemAbrirOutra) {
     EXPECT_TRUE(bandeja.esperar());
     EXPECT_TRUE(processo.mensagens.empty());
     EXPECT_EQ(consultas, 0);
+}
+
+// A burst of wake-ups from the same user opens the panel once; the next opening waits for the interval
+// on the tray's clock, which stands still here until the test moves it. Every wake-up is heard on the
+// one listening thread: each reads the clock once, which is how the test knows it was heard.
+TEST_F(ExecutarBandeja, RajadaDeChamadasAbreOPainelUmaVezPorIntervalo) {
+    plataforma::Chamado chamado(agente::nomeChamadoPainel);
+    std::mutex mu;
+    std::condition_variable lido;
+    int leituras = 0, aberturas = 0;
+    std::chrono::steady_clock::time_point agora{};
+    std::thread ouvinte([&] {
+        agente::ouvirPedidosDePainel(
+            chamado,
+            [&] {
+                std::lock_guard trava(mu);
+                ++aberturas;
+            },
+            [&] {
+                std::lock_guard trava(mu);
+                ++leituras;
+                lido.notify_all();
+                return agora;
+            });
+    });
+    // One wake-up, heard.
+    const auto chamarEEsperar = [&] {
+        std::unique_lock trava(mu);
+        const int antes = leituras;
+        trava.unlock();
+        ASSERT_TRUE(plataforma::chamar(agente::nomeChamadoPainel).has_value());
+        trava.lock();
+        lido.wait(trava, [&] { return leituras > antes; });
+    };
+    // The openings so far: one more wake-up, at the same time, is heard only after the one before it was
+    // handled (opened or dropped), and drops itself.
+    const auto abertas = [&] {
+        chamarEEsperar();
+        std::lock_guard trava(mu);
+        return aberturas;
+    };
+    for (int i = 0; i < 300; ++i)
+        chamarEEsperar();
+    EXPECT_EQ(abertas(), 1);
+    const auto avancar = [&](std::chrono::steady_clock::duration d) {
+        std::lock_guard trava(mu);
+        agora += d;
+    };
+    avancar(agente::intervaloEntrePedidosDePainel - std::chrono::milliseconds(1));
+    chamarEEsperar();
+    EXPECT_EQ(abertas(), 1) << "antes do intervalo";
+    avancar(std::chrono::milliseconds(1));
+    chamarEEsperar();
+    EXPECT_EQ(abertas(), 2) << "passado o intervalo";
+    chamado.encerrar();
+    ouvinte.join();
 }
 
 }  // namespace

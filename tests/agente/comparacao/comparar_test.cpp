@@ -102,7 +102,8 @@ TEST(CompararArquivos, PrimeiraFalhaEncerra) {
 }
 
 // What is not an image file is refused with a sentence that says why, before it is read whole: a folder,
-// a file far bigger than any fingerprint image, and an endless device where the system has one.
+// a file far bigger than any fingerprint image, and an endless device where the system has one (refused
+// before any read: it is not a regular file).
 TEST(CompararArquivos, PastaArquivoEnormeEDispositivoSemFim) {
     Pasta pasta;
     const auto boa = pasta.escrever("boa.png", png(grade()));
@@ -115,7 +116,10 @@ TEST(CompararArquivos, PastaArquivoEnormeEDispositivoSemFim) {
         "o arquivo passa de 32 MB, grande demais para uma imagem de digital; confira se é o arquivo certo";
     std::vector<Caso> casos = {{pasta.caminho("."), "é uma pasta; indique um arquivo de imagem PNG"},
                                {enorme, grandeDemais}};
-    if (std::filesystem::exists("/dev/zero")) casos.push_back({"/dev/zero", grandeDemais});
+    if (std::filesystem::exists("/dev/zero"))
+        casos.push_back({"/dev/zero",
+                         "não é um arquivo comum (é um dispositivo, um pipe ou um soquete); indique "
+                         "um arquivo de imagem PNG"});
     for (const Caso& c : casos) {
         auto r = compararArquivos(c.caminho, boa, 500);
         ASSERT_FALSE(r.has_value()) << c.caminho;

@@ -10,6 +10,10 @@
 #include "agente/config/configuracao.hpp"
 #include "plataforma/arquivos.hpp"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 using agente::Verificacao;
 
 namespace {
@@ -153,4 +157,26 @@ TEST_F(Diagnosticar, OpcaoDesconhecida) {
         "para "
         "enviar ao suporte\n  -url string\n    \tURL do servidor (padrão: configuração salva)\n");
     EXPECT_TRUE(roteiro.chamadas.empty());
+}
+
+// A bundle aimed at a device or a pipe is refused as a wrong option is: before any check runs, and what
+// is there stays.
+TEST_F(Diagnosticar, PacoteNumDispositivoRecusadoAntesDasVerificacoes) {
+#ifdef _WIN32
+    const std::string destino = "NUL";
+#else
+    const std::string destino = (pasta.caminho() / "cano").string();
+    ASSERT_EQ(mkfifo(destino.c_str(), 0600), 0);
+#endif
+    const auto r = rodar({"-pacote", destino});
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().mensagem(),
+              destino +
+                  " não é um arquivo comum (é um dispositivo, um pipe, um soquete ou um link) e não recebe o "
+                  "pacote de suporte: indique um arquivo novo ou um arquivo comum, como suporte.zip na sua "
+                  "pasta pessoal, e rode de novo");
+    EXPECT_EQ(saida.str(), "");
+    EXPECT_TRUE(roteiro.chamadas.empty());
+    EXPECT_EQ(plataforma::ocupanteDe(destino).value_or(plataforma::Ocupante::nada),
+              plataforma::Ocupante::outro);
 }

@@ -321,10 +321,31 @@ TEST_F(Configurar, ProxyInvalidoRecusadoSemGravar) {
     EXPECT_FALSE(std::filesystem::exists(agente::caminhoConfigPosto()));
 }
 
+// A password given as an option is already in the process list and the shell's history: refused before
+// anything is asked or saved, with how to type it instead, and never repeated.
+TEST_F(Configurar, SenhaDoProxyComoOpcaoRecusada) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-proxy", "http://ana:s3gr3d0@127.0.0.1:1"},
+          std::vector<std::string>{"-url", servidor.url(), "-token", "t", "-proxy",
+                                   "http://ana:s3gr3d0@p:3128"}}) {
+        const auto r = rodar(args, "não deve ser lido\n");
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(
+            r.error().mensagem(),
+            "a senha do proxy não vai na linha de comando, onde todos os usuários do computador a veem na "
+            "lista de processos: rode \"connector-tavrino configurar -proxy http://usuario@host:porta\", só "
+            "com o usuário, e digite a senha quando ela for perguntada (ela não aparece na tela)");
+        EXPECT_EQ(saida.str(), "");
+        EXPECT_EQ(avisos, 0);
+        EXPECT_FALSE(std::filesystem::exists(agente::caminhoConfigPosto()));
+    }
+}
+
 TEST_F(Configurar, ProxyComEnderecoEToken) {
-    // Nothing listens at the proxy's port: the server does not answer through it, the file saved.
+    // Nothing listens at the proxy's port: the server does not answer through it, the file saved. The
+    // password is typed at the prompt.
     ASSERT_FALSE(
-        rodar({"-url", servidor.url(), "-token", "t", "-proxy", "http://u:p@127.0.0.1:1"}).has_value());
+        rodar({"-url", servidor.url(), "-token", "t", "-proxy", "http://u@127.0.0.1:1"}, "p\n").has_value());
     const auto lido = agente::lerConfigPosto(agente::caminhoConfigPosto());
     ASSERT_TRUE(lido);
     EXPECT_EQ(lido->proxy, "http://u:p@127.0.0.1:1");

@@ -143,14 +143,14 @@ TEST(TunelProxy, RecusasERespostasQueNaoSaoDeProxy) {
         {"407 sem usuário", "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic\r\n\r\n",
          false, Tipo::pediuAutenticacao, 407,
          "o proxy %s pede usuário e senha (407): informe-os com \"connector-tavrino configurar -proxy "
-         "http://usuario:senha@host:porta\""},
+         "http://usuario@host:porta\", que pergunta a senha sem mostrá-la"},
         {"407 com usuário", "HTTP/1.0 407 Proxy Authentication Required\r\n\r\n", true,
          Tipo::recusouAutenticacao, 407,
          "o proxy %s recusou o usuário e a senha (407): confira-os e informe de novo com \"connector-tavrino "
-         "configurar -proxy http://usuario:senha@host:porta\""},
+         "configurar -proxy http://usuario@host:porta\", que pergunta a senha sem mostrá-la"},
         {"401 com usuário", "HTTP/1.1 401 Unauthorized\r\n\r\n", true, Tipo::recusouAutenticacao, 401,
          "o proxy %s recusou o usuário e a senha (401): confira-os e informe de novo com \"connector-tavrino "
-         "configurar -proxy http://usuario:senha@host:porta\""},
+         "configurar -proxy http://usuario@host:porta\", que pergunta a senha sem mostrá-la"},
         {"403", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", false, Tipo::proibiu, 403,
          "o proxy %s bloqueou a saída para ws://servidor.exemplo:8443/agente (403): peça ao responsável pela "
          "rede para liberar o endereço do servidor de biometria no proxy"},

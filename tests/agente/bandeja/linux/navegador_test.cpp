@@ -63,4 +63,30 @@ TEST(AbrirNoNavegador, SegredoNaoVaiNaLinhaDeComando) {
     EXPECT_FALSE(std::filesystem::exists(pagina));
 }
 
+// However many openings come, one thread of the process collects their xdg-open and removes their pages
+// (each page would otherwise keep a thread of its own for its minute); the program's end removes them all.
+TEST(AbrirNoNavegador, MuitasAberturasUmaSoLinhaDeLimpeza) {
+    apoio::PastaTemporaria pasta;
+    apoio::AmbienteTemporario navegador("BROWSER", "true");
+    apoio::AmbienteTemporario pastaDoUsuario("XDG_RUNTIME_DIR", pasta.caminho().string());
+    apoio::AmbienteTemporario semTela("DISPLAY", std::nullopt);
+    apoio::AmbienteTemporario semWayland("WAYLAND_DISPLAY", std::nullopt);
+    apoio::AmbienteTemporario semAmbiente("XDG_CURRENT_DESKTOP", std::nullopt);
+    const auto linhas = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto antes = linhas();
+    constexpr int kAberturas = 20;
+    for (int i = 0; i < kAberturas; ++i)
+        agente::abrirNoNavegador("http://127.0.0.1:5/" + std::to_string(i));
+    EXPECT_LE(linhas(), antes + 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.caminho()),
+                            std::filesystem::directory_iterator()),
+              kAberturas)
+        << "as páginas esperam o navegador";
+    EXPECT_TRUE(nucleo::linhasDoProcesso().parar());
+    EXPECT_TRUE(std::filesystem::is_empty(pasta.caminho()));
+}
+
 }  // namespace

@@ -154,10 +154,12 @@ TEST_F(ProxyReal, DiagnosticoNomeiaOProxy) {
     EXPECT_FALSE(recusada.OK);
     EXPECT_EQ(recusada.Detalhe,
               "não conectou em " + wss_.url() + "; proxy: " + mostrado + " (variável https_proxy)");
-    EXPECT_EQ(recusada.Solucao,
-              "o proxy " + mostrado +
-                  " recusou o usuário e a senha (401): confira-os e informe de novo com "
-                  "\"connector-tavrino configurar -proxy http://usuario:senha@host:porta\"");
+    EXPECT_EQ(
+        recusada.Solucao,
+        "o proxy " + mostrado +
+            " recusou o usuário e a senha (401): confira-os e informe de novo com "
+            "\"connector-tavrino configurar -proxy http://usuario@host:porta\", que pergunta a senha sem "
+            "mostrá-la");
 }
 
 TEST_F(ProxyReal, ServidorForaDoArAtrasDoProxy) {
