@@ -6,7 +6,7 @@ set -euo pipefail
 pacotes=(
   build-essential cmake ninja-build pkg-config git ccache mold
   libboost1.81-dev libssl-dev libpng-dev libdeflate-dev zlib1g-dev
-  libfprint-2-dev libglib2.0-dev libgtk-3-dev libayatana-appindicator3-dev libsystemd-dev systemd
+  libfprint-2-dev libglib2.0-dev libgtk-3-dev libayatana-appindicator3-dev libsystemd-dev systemd libacl1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-16 libclang-rt-16-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev

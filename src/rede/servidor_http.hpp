@@ -53,8 +53,9 @@ class ServidorHTTP {
     static nucleo::Resultado<std::unique_ptr<ServidorHTTP>> ouvirTCPLocal(ManipuladorHTTP manipulador,
                                                                           const LimitesHTTP& limites = {});
     // The service's local channel: on Windows the named pipe "\\.\pipe\TavrinoDozadaVestrio" (local
-    // system, administrators and interactive users only); on Linux a Unix socket in the data folder,
-    // whose clients other than root and the users logged in on this computer are answered 403.
+    // system, administrators and interactive users only); on Linux a Unix socket in the data folder that
+    // only root and the users logged in on this computer may connect to where logind lists them, and
+    // whose other clients are answered 403 where it does not.
     // Fails while another process holds it.
     static nucleo::Resultado<std::unique_ptr<ServidorHTTP>> ouvirCanalLocal(ManipuladorHTTP manipulador,
                                                                             const LimitesHTTP& limites = {});

@@ -2,22 +2,27 @@
 // account with no session here, storms of reloads and diagnostics. After each, the service is alive and
 // answers the tray; the fixture then checks that the station file is whole and that it stops cleanly.
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include "../apoio/linux/pedido_como_usuario.hpp"
 #include "agente/api/cliente_local.hpp"
+#include "posto_com_sessoes.hpp"
 #include "posto_de_teste.hpp"
 
 using namespace std::chrono_literals;
 
 namespace {
 
+using teste::PostoComSessoes;
 using teste::PostoOnline;
 
 std::filesystem::path soquete() {
@@ -27,6 +32,15 @@ std::filesystem::path soquete() {
 // The tray's view: the state through the local API.
 bool respondeABandeja() {
     return agente::novoClienteLocal().Estado().Situacao == agente::SituacaoPosto::online;
+}
+
+// Waits until `pronto` holds, for at most 10 s; whether it did.
+template <class F>
+bool esperarQue(F pronto) {
+    for (auto fim = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < fim;
+         std::this_thread::sleep_for(20ms))
+        if (pronto()) return true;
+    return pronto();
 }
 
 std::size_t contar(const std::string& texto, const std::string& trecho) {
@@ -68,6 +82,41 @@ TEST_F(PostoOnline, UsuarioSemSessaoRecebe403) {
     EXPECT_TRUE(resposta.starts_with("HTTP/1.1 403 Forbidden\r\n")) << resposta;
     EXPECT_NE(log().find("servidor local: acesso negado a uid 65534"), std::string::npos) << fimDoLog();
     EXPECT_TRUE(respondeABandeja());
+}
+
+// Without logind (this container) the socket stays open to every account, and the log says so once.
+TEST_F(PostoOnline, SemLogindOCanalFicaAbertoATodosEOLogDiz) {
+    struct stat s {};
+    ASSERT_EQ(lstat(soquete().c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 07777, 0666u);
+    EXPECT_EQ(contar(log(), "o canal local aceita conexões de qualquer conta deste computador"), 1u)
+        << fimDoLog();
+}
+
+// With logind, an account without a session is refused by the system at connect, before the service
+// spends anything on it; a session that opens lets it in, and once it ends the account is out again.
+// Root and the tray get in throughout.
+TEST_F(PostoComSessoes, SoContasComSessaoConseguemConectar) {
+    constexpr uid_t visitante = 43210;
+    struct stat s {};
+    ASSERT_EQ(lstat(soquete().c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 07777, 0600u);
+    EXPECT_EQ(apoio::erroAoConectarComo(soquete(), visitante), EACCES);
+    EXPECT_EQ(apoio::erroAoConectarComo(soquete(), 65534), EACCES);
+    EXPECT_TRUE(apoio::pedidoComoUsuario(soquete(), 0).starts_with("HTTP/1.1 200 OK\r\n"));
+
+    abrirSessoes({visitante});
+    EXPECT_TRUE(esperarQue([&] {
+        return apoio::pedidoComoUsuario(soquete(), visitante).starts_with("HTTP/1.1 200 OK\r\n");
+    })) << fimDoLog();
+    EXPECT_EQ(apoio::erroAoConectarComo(soquete(), 65534), EACCES);
+
+    abrirSessoes({});
+    EXPECT_TRUE(esperarQue([&] { return apoio::erroAoConectarComo(soquete(), visitante) == EACCES; }));
+    EXPECT_TRUE(apoio::pedidoComoUsuario(soquete(), 0).starts_with("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(respondeABandeja());
+    EXPECT_EQ(log().find("acesso negado"), std::string::npos) << "uma conta recusada chegou ao serviço";
+    EXPECT_EQ(log().find("qualquer conta"), std::string::npos) << fimDoLog();
 }
 
 // Every request is answered, but the station's run restarts at most once a second.

@@ -7,6 +7,9 @@ find_package(OpenSSL REQUIRED)
 target_link_libraries(vestrio_plataforma PRIVATE OpenSSL::SSL OpenSSL::Crypto)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 target_link_libraries(vestrio_plataforma PRIVATE PkgConfig::SYSTEMD)
+# POSIX access lists: the local channel's socket admits the users with a session here.
+pkg_check_modules(ACL REQUIRED IMPORTED_TARGET libacl)
+target_link_libraries(vestrio_plataforma PRIVATE PkgConfig::ACL)
 # The table of plataforma/winbio/winbio.hpp is only a test's here: the compiler's own calling convention.
 target_compile_definitions(vestrio_plataforma PUBLIC CHAMADA_WINBIO=)
 # The libfprint version in the support bundle: the library tells none at run time.

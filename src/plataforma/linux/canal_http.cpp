@@ -1,7 +1,9 @@
 // Linux: the local HTTP connections are stream sockets, TCP on the loopback or a Unix socket in the
 // program's data folder. Breaking a connection is a shutdown, which wakes a thread blocked on it; a
-// listener waits on its socket and on an eventfd that `fechar` signals. Every local account may connect
-// to the Unix socket; who is served is decided per connection from the peer's credentials.
+// listener waits on its socket and on an eventfd that `fechar` signals. Where logind keeps the list of
+// sessions, the Unix socket's access list admits root and the users with a session here, kept up to date;
+// without logind every local account may connect. Either way, who is served is decided again per
+// connection from the peer's credentials.
 #include "plataforma/canal_http.hpp"
 
 #include <arpa/inet.h>
@@ -11,18 +13,19 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <systemd/sd-login.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "nucleo/formatacao.hpp"
+#include "nucleo/log.hpp"
 #include "plataforma/arquivos.hpp"
+#include "plataforma/linux/acesso_soquete.hpp"
 #include "plataforma/linux/descritor.hpp"
+#include "plataforma/linux/sessoes_locais.hpp"
 
 namespace plataforma {
 namespace {
@@ -34,11 +37,7 @@ nucleo::Erro erroSistema(std::string_view oQue, int codigo) {
 // Root, the server's own account, and accounts with a session open on this computer, at its screen
 // or remotely ("active" or "online" for logind); not service accounts nor lingering users.
 bool usuarioAtendido(uid_t uid) {
-    if (uid == 0 || uid == geteuid()) return true;
-    char* estado = nullptr;
-    if (sd_uid_get_state(uid, &estado) < 0) return false;
-    const std::unique_ptr<char, decltype(&std::free)> dono(estado, &std::free);
-    return std::strcmp(estado, "active") == 0 || std::strcmp(estado, "online") == 0;
+    return uid == 0 || uid == geteuid() || sessaoAberta(uid);
 }
 
 class CanalSoquete final : public CanalHTTP {
@@ -84,13 +83,15 @@ class CanalSoquete final : public CanalHTTP {
 
 class OuvinteSoquete final : public OuvinteHTTP {
   public:
-    // With a socket file, the listener is the local channel and checks its peers.
+    // With a socket file, the listener is the local channel and checks its peers; `acesso` keeps that
+    // file's access list, when logind is there to say who has a session.
     OuvinteSoquete(Descritor soquete, Descritor aviso, std::string endereco,
-                   std::optional<std::filesystem::path> arquivo)
+                   std::optional<std::filesystem::path> arquivo, std::unique_ptr<AcessoPorSessoes> acesso)
         : soquete_(std::move(soquete)),
           aviso_(std::move(aviso)),
           endereco_(std::move(endereco)),
-          arquivo_(std::move(arquivo)) {}
+          arquivo_(std::move(arquivo)),
+          acesso_(std::move(acesso)) {}
 
     ~OuvinteSoquete() override { fechar(); }
 
@@ -115,6 +116,7 @@ class OuvinteSoquete final : public OuvinteHTTP {
         const std::uint64_t um = 1;
         (void)!write(aviso_.fd(), &um, sizeof um);
         shutdown(soquete_.fd(), SHUT_RDWR);
+        acesso_.reset();
         if (arquivo_) unlink(arquivo_->c_str());
     }
 
@@ -125,6 +127,7 @@ class OuvinteSoquete final : public OuvinteHTTP {
     Descritor aviso_;
     std::string endereco_;
     std::optional<std::filesystem::path> arquivo_;  // the Unix socket's file, removed when closed
+    std::unique_ptr<AcessoPorSessoes> acesso_;
     std::atomic<bool> fechado_ = false;
 };
 
@@ -135,13 +138,14 @@ nucleo::Resultado<Descritor> novoSoquete(int familia) {
 }
 
 nucleo::Resultado<std::unique_ptr<OuvinteHTTP>> escutar(Descritor soquete, std::string endereco,
-                                                        std::optional<std::filesystem::path> arquivo) {
+                                                        std::optional<std::filesystem::path> arquivo,
+                                                        std::unique_ptr<AcessoPorSessoes> acesso = nullptr) {
     if (listen(soquete.fd(), SOMAXCONN) != 0)
         return nucleo::falha(erroSistema(nucleo::formatar("escutar em %s", endereco), errno));
     Descritor aviso(eventfd(0, EFD_CLOEXEC));
     if (!aviso.aberto()) return nucleo::falha(erroSistema("criar aviso de fechamento", errno));
     return std::make_unique<OuvinteSoquete>(std::move(soquete), std::move(aviso), std::move(endereco),
-                                            std::move(arquivo));
+                                            std::move(arquivo), std::move(acesso));
 }
 
 nucleo::Status conectar(const Descritor& d, const sockaddr* endereco, socklen_t tamanho,
@@ -171,6 +175,22 @@ nucleo::Resultado<sockaddr_un> enderecoUnix(const std::filesystem::path& arquivo
 bool emUso(const sockaddr_un& e) {
     auto d = novoSoquete(AF_UNIX);
     return d && connect(d->fd(), reinterpret_cast<const sockaddr*>(&e), sizeof e) == 0;
+}
+
+// With logind, the socket admits root and the users with a session here from now on (the folder above
+// is writable only by root). Without it (a container), every local account may connect, as the users to
+// serve share no group, and the log says so.
+nucleo::Resultado<std::unique_ptr<AcessoPorSessoes>> restringirAosUsuariosComSessao(
+    const std::filesystem::path& arquivo) {
+    auto fonte = abrirSessoesLogind();
+    if (fonte) return AcessoPorSessoes::iniciar(arquivo, std::move(*fonte));
+    nucleo::logar(
+        "o canal local aceita conexões de qualquer conta deste computador e atende só as com sessão "
+        "aberta, porque %v",
+        fonte.error());
+    if (chmod(arquivo.c_str(), 0666) != 0)
+        return nucleo::falha(erroSistema(nucleo::formatar("liberar %s", textoCaminho(arquivo)), errno));
+    return std::unique_ptr<AcessoPorSessoes>();
 }
 
 bool eSoquete(const std::filesystem::path& arquivo) {
@@ -213,14 +233,13 @@ nucleo::Resultado<std::unique_ptr<OuvinteHTTP>> abrirOuvinteCanalLocal() {
     }
     if (r != 0)
         return nucleo::falha(erroSistema(nucleo::formatar("escutar em %s", textoCaminho(arquivo)), errno));
-    // Every local account may connect (the users to serve share no group); each connection's peer is
-    // checked when it is served. The folder above is writable only by root.
-    if (chmod(arquivo.c_str(), 0666) != 0) {
-        const int codigo = errno;
+    // The socket is not listening yet: whoever it admits, nobody connects before its access is set.
+    auto acesso = restringirAosUsuariosComSessao(arquivo);
+    if (!acesso) {
         unlink(arquivo.c_str());
-        return nucleo::falha(erroSistema(nucleo::formatar("liberar %s", textoCaminho(arquivo)), codigo));
+        return nucleo::falha(acesso.error());
     }
-    return escutar(std::move(*d), textoCaminho(arquivo), arquivo);
+    return escutar(std::move(*d), textoCaminho(arquivo), arquivo, std::move(*acesso));
 }
 
 nucleo::Resultado<std::unique_ptr<CanalHTTP>> discarCanalLocal(const nucleo::Contexto&) {

@@ -1,5 +1,6 @@
-// The Unix socket of the local channel: every local account may connect, only root, the service's own
-// account and users logged in here are served; a dead service's file is replaced.
+// The Unix socket of the local channel on a computer without logind (as this container): every local
+// account may connect, only root, the service's own account and users logged in here are served; a dead
+// service's file is replaced. With logind, acesso_soquete_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
