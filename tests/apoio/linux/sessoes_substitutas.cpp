@@ -7,6 +7,7 @@
 #include <systemd/sd-login.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -48,7 +49,7 @@ int sd_get_uids(uid_t** usuarios) {
     if (usuarios != nullptr) {
         *usuarios = static_cast<uid_t*>(std::malloc(sizeof(uid_t) * (uids.size() + 1)));
         if (*usuarios == nullptr) return -ENOMEM;
-        std::memcpy(*usuarios, uids.data(), sizeof(uid_t) * uids.size());
+        std::copy(uids.begin(), uids.end(), *usuarios);
     }
     return static_cast<int>(uids.size());
 }
