@@ -1,5 +1,6 @@
 // What an answered capture leaves in the service's state, as the tray and the panel read it: the time of
 // the reading, then, off the reply's path, its grade and the reader that took it.
+#include <algorithm>
 #include <thread>
 
 #include "agente/api/cliente_local.hpp"
@@ -39,10 +40,10 @@ std::vector<std::string> chavesDaCaptura(const boost::json::object& evento) {
     return chaves;
 }
 
-// A request with "qualidade_minima" at the grade of the test's finger: a finger on a sliver of the glass is
-// refused, with the hint in the log (with the request) and in the state, and the finger is asked for again;
-// the real one is sent with its grade, minutiae and reader right after "dpi". A request without the key is
-// answered as ever.
+// A request with "qualidade_minima" at the grade of the test's finger: a faint finger is refused, with the
+// hint in the log (with the request) and in the state, and the finger is asked for again; the real one is
+// sent with its grade, minutiae and reader right after "dpi". A request without the key is answered as
+// ever.
 TEST_F(PostoOnline, QualidadeMinimaRecusaImagemRuimEEnviaABoaComANota) {
     const auto nota = [](const plataforma::ImagemCinza& img) {
         auto avaliada = motor::avaliarCinza(img.largura, img.altura, img.pixels, 500);
