@@ -6,7 +6,8 @@
 //
 // Every event goes to standard output as one JSON line ({"evento": ...}); commands come on standard
 // input, one per line:
-//   capturar ID           sends a capture request to the agent session
+//   capturar ID [MINIMA]  sends a capture request to the agent session; with MINIMA, its "qualidade_minima"
+//                         (a JSON number when MINIMA reads as one, else the text as it is)
 //   bruto TEXTO           sends TEXTO as it is (one text message) to the agent session
 //   grande N              sends a capture request of exactly N bytes to the agent session
 //   fechar STATUS [MOTIVO] closes the agent session, or the pairing connection when there is no session
@@ -94,7 +95,12 @@ function salvarCaptura(m) {
   fs.mkdirSync(opcoes.pasta, { recursive: true });
   const arquivo = path.resolve(opcoes.pasta, `${nome}.png`);
   fs.writeFileSync(arquivo, png);
-  evento('captura', { pedido_id: m.pedido_id, dpi: m.dpi, bytes: png.length, arquivo });
+  // The grade, minutiae and reader come only when the request asked for a minimum grade; "chaves" is the
+  // message's keys in the order they came.
+  evento('captura', {
+    pedido_id: m.pedido_id, dpi: m.dpi, bytes: png.length, arquivo,
+    qualidade: m.qualidade, minucias: m.minucias, leitor: m.leitor, chaves: Object.keys(m),
+  });
 }
 
 function aoConectar(ws, pedido) {
@@ -145,13 +151,21 @@ function iniciarVinculo(ws, m) {
   novoCodigo(ws);
 }
 
+// A capture request; a minimum grade that reads as a number goes as one, anything else as text, so that
+// tests can send what a careless server would.
+function pedidoDeCaptura(id, minima) {
+  const m = { tipo: 'capturar', pedido_id: id || crypto.randomUUID() };
+  if (minima !== undefined) m.qualidade_minima = minima.trim() !== '' && Number.isFinite(Number(minima)) ? Number(minima) : minima;
+  return m;
+}
+
 function comando(linha) {
   const [nome, ...args] = linha.trim().split(/\s+/);
   switch (nome) {
     case '': return;
     case 'capturar':
       if (!ultimaSessao) return evento('erro', { mensagem: 'nenhuma sessão de agente' });
-      return enviar(ultimaSessao, { tipo: 'capturar', pedido_id: args[0] || crypto.randomUUID() });
+      return enviar(ultimaSessao, pedidoDeCaptura(args[0], args[1]));
     case 'bruto':
     case 'grande': {
       if (!ultimaSessao) return evento('erro', { mensagem: 'nenhuma sessão de agente' });

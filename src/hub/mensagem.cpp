@@ -43,6 +43,37 @@ std::string Mensagem::*campoTexto(std::string_view chave) {
     return nullptr;
 }
 
+// The whole-number fields written after "dpi", around the reader's identity.
+struct CampoInteiro {
+    const char* chave;
+    std::optional<int> Mensagem::*campo;
+};
+constexpr CampoInteiro camposDaNota[] = {
+    {"qualidade", &Mensagem::Qualidade},
+    {"minucias", &Mensagem::Minucias},
+};
+constexpr char chaveLeitor[] = "leitor";
+constexpr char chaveQualidadeMinima[] = "qualidade_minima";
+
+void escreverInteiro(nucleo::EscritorJSON& e, const char* chave, const std::optional<int>& valor) {
+    if (valor) e.chave(chave).inteiro(*valor);
+}
+
+// The minimum a request asks for, as the record keeps it: none outside 0 to 100, the next whole grade
+// for a fraction.
+std::optional<int> minimoPedido(double valor) {
+    if (!(valor >= 0 && valor <= 100)) return std::nullopt;
+    return static_cast<int>(std::ceil(valor));
+}
+
+// The whole-number field a key names, or null.
+std::optional<int> Mensagem::*campoInteiro(std::string_view chave) {
+    for (const auto& c : camposDaNota) {
+        if (chave == c.chave) return c.campo;
+    }
+    return nullptr;
+}
+
 // Each known type's word in "tipo".
 constexpr nucleo::Palavra<TipoMensagem> palavrasDosTipos[] = {
     {TipoMensagem::ola, "ola"},           {TipoMensagem::parear, "parear"},
@@ -70,6 +101,10 @@ nucleo::Resultado<std::string> codificar(const Mensagem& m) {
     e.abrirObjeto().chave("tipo").texto(palavraDoTipo(m));
     escreverTextos(e, m, camposAntesDoDPI);
     if (m.DPI != 0) e.chave("dpi").real(m.DPI);
+    for (const auto& c : camposDaNota)
+        escreverInteiro(e, c.chave, m.*c.campo);
+    if (!m.Leitor.empty()) e.chave(chaveLeitor).texto(m.Leitor);
+    escreverInteiro(e, chaveQualidadeMinima, m.QualidadeMinima);
     escreverTextos(e, m, camposDepoisDoDPI);
     e.fecharObjeto();
     return e.resultado() + "\n";
@@ -93,6 +128,19 @@ nucleo::Resultado<Mensagem> decodificar(std::string_view json) {
         if (chave == "dpi") {
             if (!valor.is_number()) return invalida("\"dpi\" não é um número");
             m.DPI = valor.to_number<double>();
+        } else if (chave == chaveQualidadeMinima) {
+            if (!valor.is_number()) return invalida("\"qualidade_minima\" não é um número");
+            m.QualidadeMinima = minimoPedido(valor.to_number<double>());
+        } else if (const auto inteiro = campoInteiro(chave); inteiro != nullptr) {
+            boost::system::error_code exato;
+            const int n = valor.is_number() ? valor.to_number<int>(exato) : 0;
+            if (!valor.is_number() || exato)
+                return invalida(nucleo::formatar("%q não é um número inteiro", std::string_view(chave)));
+            m.*inteiro = n;
+        } else if (chave == chaveLeitor) {
+            const auto* s = valor.if_string();
+            if (s == nullptr) return invalida("\"leitor\" não é um texto");
+            m.Leitor = std::string(*s);
         } else if (const auto campo = campoTexto(chave); campo != nullptr || chave == "tipo") {
             const auto* s = valor.if_string();
             if (s == nullptr) return invalida(nucleo::formatar("%q não é um texto", std::string_view(chave)));

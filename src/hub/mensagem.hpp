@@ -1,6 +1,7 @@
 // The message record exchanged with the biometric server and its JSON form on the wire.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,9 @@ enum class TipoMensagem {
 inline constexpr char codigoFalhaCaptura[] = "falha_captura";
 inline constexpr char codigoSubstituidoPorNovoPedido[] = "substituido_por_novo_pedido";
 
-// Every field is optional on the wire: empty texts and a zero resolution are left out when writing,
-// absent keys stay empty when reading. Field order is key order.
+// Every field is optional on the wire: empty texts, a zero resolution and absent numbers are left out
+// when writing, absent keys stay empty when reading. Field order is key order, but for the later
+// additions at the end of the record, which are written right after "dpi".
 struct Mensagem {
     TipoMensagem Tipo = TipoMensagem::desconhecido;
     // The "tipo" of a `desconhecido` message as it was read (empty when absent), written back as it is.
@@ -39,6 +41,13 @@ struct Mensagem {
     std::string Codigo{};
     std::string NomePC{};
     std::string IPLocal{};
+    // Later additions, keys "qualidade", "minucias", "leitor" and "qualidade_minima" in this order.
+    std::optional<int> Qualidade{};  // the grade 0 to 100 of the image sent
+    std::optional<int> Minucias{};   // the minutiae found in it
+    std::string Leitor{};            // the identity of the reader that took it
+    // The grade a capture request asks the image to reach, 0 to 100. Read from any JSON number: one
+    // outside 0 to 100 counts as absent, a fraction asks for the next whole grade (a grade is whole).
+    std::optional<int> QualidadeMinima{};
 
     friend bool operator==(const Mensagem&, const Mensagem&) = default;
 };

@@ -12,10 +12,14 @@ class AgenteRodando {
   public:
     AgenteRodando(agente::IdentidadePosto posto, agente::Capturador c, agente::EsperasAgente esperas,
                   rede::OpcoesConexao conexao = {},
-                  std::shared_ptr<agente::QualidadeCapturas> qualidade = nullptr)
+                  std::shared_ptr<agente::QualidadeCapturas> qualidade = nullptr,
+                  std::optional<int> qualidadeMinima = std::nullopt)
         : painel_(std::make_shared<agente::Painel>()),
           agente_(std::move(posto),
-                  {.capturar = std::move(c), .painel = painel_, .qualidade = std::move(qualidade)},
+                  {.capturar = std::move(c),
+                   .painel = painel_,
+                   .qualidade = std::move(qualidade),
+                   .qualidadeMinima = qualidadeMinima},
                   std::move(conexao), esperas),
           par_(nucleo::Contexto::comCancelamento(nucleo::Contexto::fundo())),
           resultado_(std::async(std::launch::async, [this] { return agente_.rodar(par_.first); })) {}

@@ -23,8 +23,8 @@ bool utf8Valido(std::string_view s) {
 }
 
 bool textosValidos(const hub::Mensagem& m) {
-    for (const std::string* s :
-         {&m.TipoDesconhecido, &m.Token, &m.PedidoID, &m.ImagemPNG, &m.Codigo, &m.NomePC, &m.IPLocal})
+    for (const std::string* s : {&m.TipoDesconhecido, &m.Token, &m.PedidoID, &m.ImagemPNG, &m.Codigo,
+                                 &m.NomePC, &m.IPLocal, &m.Leitor})
         if (!utf8Valido(*s)) return false;
     return true;
 }

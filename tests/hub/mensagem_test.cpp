@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -149,5 +150,62 @@ TEST(Mensagem, TipoDesconhecidoLidoComoVeioEEscritoDeVolta) {
         const auto escrita = hub::codificar(*lida);
         ASSERT_TRUE(escrita) << c.json;
         EXPECT_EQ(*escrita, c.reescrita + "\n") << c.json;
+    }
+}
+
+TEST(Mensagem, NotaDaCapturaDepoisDoDPI) {
+    const Mensagem m{.Tipo = TipoMensagem::captura,
+                     .PedidoID = "p7",
+                     .ImagemPNG = "iVBO",
+                     .DPI = 500,
+                     .Qualidade = 82,
+                     .Minucias = 41,
+                     .Leitor = "Virtual|dev0"};
+    const auto texto = hub::codificar(m);
+    ASSERT_TRUE(texto);
+    EXPECT_EQ(
+        *texto,
+        "{\"tipo\":\"captura\",\"pedido_id\":\"p7\",\"imagem_png\":\"iVBO\",\"dpi\":500,\"qualidade\":82,"
+        "\"minucias\":41,\"leitor\":\"Virtual|dev0\"}\n");
+    const auto lida = hub::decodificar(*texto);
+    ASSERT_TRUE(lida);
+    EXPECT_EQ(*lida, m);
+}
+
+TEST(Mensagem, QualidadeMinimaDoPedido) {
+    struct Caso {
+        const char* json;
+        std::optional<int> minimo;
+    };
+    const Caso casos[] = {
+        {R"({"tipo":"capturar","pedido_id":"a","qualidade_minima":60})", 60},
+        {R"({"tipo":"capturar","pedido_id":"a","qualidade_minima":0})", 0},
+        {R"({"tipo":"capturar","pedido_id":"a","qualidade_minima":100})", 100},
+        {R"({"tipo":"capturar","pedido_id":"a","qualidade_minima":72.5})", 73},
+        {R"({"tipo":"capturar","pedido_id":"a","qualidade_minima":6e1})", 60},
+        {R"({"tipo":"capturar","pedido_id":"a","qualidade_minima":-1})", std::nullopt},
+        {R"({"tipo":"capturar","pedido_id":"a","qualidade_minima":100.5})", std::nullopt},
+        {R"({"tipo":"capturar","pedido_id":"a","qualidade_minima":1e300})", std::nullopt},
+        {R"({"tipo":"capturar","pedido_id":"a","qualidade_minima":null})", std::nullopt},
+        {R"({"tipo":"capturar","pedido_id":"a"})", std::nullopt},
+    };
+    for (const auto& c : casos) {
+        const auto m = hub::decodificar(c.json);
+        ASSERT_TRUE(m) << c.json << ": " << m.error().mensagem();
+        EXPECT_EQ(m->PedidoID, "a") << c.json;
+        EXPECT_EQ(m->QualidadeMinima, c.minimo) << c.json;
+    }
+}
+
+TEST(Mensagem, NovasChavesDeOutroTipoNaoSaoORegistro) {
+    for (const char* json : {
+             R"({"tipo":"capturar","pedido_id":"a","qualidade_minima":"60"})",
+             R"({"tipo":"capturar","pedido_id":"a","qualidade_minima":true})",
+             R"({"qualidade":82.5})",
+             R"({"qualidade":1e12})",
+             R"({"minucias":"41"})",
+             R"({"leitor":7})",
+         }) {
+        EXPECT_FALSE(hub::decodificar(json)) << json;
     }
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "agente/comparacao/modelo_png.hpp"
+#include "agente/comparacao/texto_qualidade.hpp"
 #include "motor/configuracao.hpp"
 #include "motor/motor.hpp"
 #include "nucleo/formatacao.hpp"
@@ -38,12 +39,35 @@ nucleo::Resultado<std::vector<std::uint8_t>> lerTudo(const std::string& caminho)
     return nucleo::falha(conteudo.error());
 }
 
-nucleo::Resultado<motor::Modelo> extrairArquivo(const std::string& caminho, double dpi) {
+// What `fazer` makes of the file's bytes; failures name the file.
+template <class Fazer>
+auto doArquivo(const std::string& caminho, Fazer fazer) -> decltype(fazer(std::vector<std::uint8_t>{})) {
     auto bytes = lerTudo(caminho);
     if (!bytes) return nucleo::falha(nucleo::erroF("abrir %s: %w", caminho, bytes.error()));
-    auto modelo = extrairPNG(*bytes, dpi);
-    if (!modelo) return nucleo::falha(nucleo::erroF("%s: %w", caminho, modelo.error()));
-    return modelo;
+    auto feito = fazer(*bytes);
+    if (!feito) return nucleo::falha(nucleo::erroF("%s: %w", caminho, feito.error()));
+    return feito;
+}
+
+nucleo::Resultado<motor::Modelo> extrairArquivo(const std::string& caminho, double dpi) {
+    return doArquivo(caminho, [dpi](const std::vector<std::uint8_t>& png) { return extrairPNG(png, dpi); });
+}
+
+// Both images graded and extracted (the first, then the second; the first failure ends it), their grade
+// lines printed on `saida`; then the first compared with the second as compararArquivos does.
+nucleo::Resultado<double> compararComQualidade(const std::string& a, const std::string& b, double dpi,
+                                               std::ostream& saida) {
+    std::vector<motor::Modelo> modelos;
+    for (const std::string& caminho : {a, b}) {
+        auto avaliada =
+            doArquivo(caminho, [dpi](const std::vector<std::uint8_t>& png) { return avaliarPNG(png, dpi); });
+        if (!avaliada) return nucleo::falha(avaliada.error());
+        saida << linhasQualidade(caminho, avaliada->qualidade);
+        if (auto s = motor::minuciasSuficientes(avaliada->qualidade.Minucias); !s)
+            return nucleo::falha(nucleo::erroF("%s: %w", caminho, s.error()));
+        modelos.push_back(std::move(avaliada->modelo));
+    }
+    return motor::Comparar(modelos[0], modelos[1]);
 }
 
 }  // namespace
@@ -56,6 +80,13 @@ nucleo::Resultado<double> compararArquivos(const std::string& a, const std::stri
     return motor::Comparar(*sonda, *candidata);
 }
 
+std::string linhasQualidade(const std::string& arquivo, const motor::Qualidade& qualidade) {
+    std::string linhas = arquivo + ": " + textoQualidade(qualidade) + "\n";
+    if (const auto dica = dicaQualidade(qualidade); !dica.empty())
+        linhas += nucleo::formatar("  dica: %s\n", dica);
+    return linhas;
+}
+
 std::string linhaComparacao(double pontuacao, double limiar) {
     return nucleo::formatar("pontuação %.2f (limiar %.2f) -> %s\n", pontuacao, limiar,
                             pontuacao >= limiar ? "MESMO DEDO" : "DEDOS DIFERENTES");
@@ -65,11 +96,15 @@ nucleo::Status comandoComparar(const std::vector<std::string>& args, std::ostrea
                                std::ostream& erros) {
     nucleo::ConjuntoOpcoes opcoes("comparar", erros);
     const double& dpi = opcoes.real("dpi", 500, "resolução das imagens (o Hamster Pro 20 é 500)");
+    const bool& qualidade =
+        opcoes.sinalizador("qualidade", false, "mostra antes a qualidade de cada imagem, com uma dica");
     if (auto analise = opcoes.analisar(args); !analise) return analise;
     if (opcoes.argumentos().size() != 2) {
         return nucleo::falha(nucleo::Erro("uso: connector-tavrino comparar [-dpi 500] <a.png> <b.png>"));
     }
-    auto pontuacao = compararArquivos(opcoes.argumentos()[0], opcoes.argumentos()[1], dpi);
+    const std::string& a = opcoes.argumentos()[0];
+    const std::string& b = opcoes.argumentos()[1];
+    auto pontuacao = qualidade ? compararComQualidade(a, b, dpi, saida) : compararArquivos(a, b, dpi);
     if (!pontuacao) return nucleo::falha(pontuacao.error());
     motor::carregarConfig();
     saida << linhaComparacao(*pontuacao, motor::configuracao().limiarFMR10000);

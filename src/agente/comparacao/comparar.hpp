@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "motor/qualidade.hpp"
 #include "nucleo/erro.hpp"
 
 namespace agente {
@@ -17,8 +18,12 @@ nucleo::Resultado<double> compararArquivos(const std::string& a, const std::stri
 // threshold means the same finger.
 std::string linhaComparacao(double pontuacao, double limiar);
 
-// comparar [-dpi 500] <a.png> <b.png>: prints the score, the threshold and the verdict on `saida`;
-// option errors and help go to `erros`.
+// The grade lines of one image: "a.png: qualidade 78 (regular), 41 minúcias", then "  dica: ..." when
+// the grade has a hint.
+std::string linhasQualidade(const std::string& arquivo, const motor::Qualidade& qualidade);
+
+// comparar [-dpi 500] [-qualidade] <a.png> <b.png>: prints the score, the threshold and the verdict on
+// `saida`, after each image's grade lines with -qualidade; option errors and help go to `erros`.
 nucleo::Status comandoComparar(const std::vector<std::string>& args, std::ostream& saida,
                                std::ostream& erros);
 

@@ -39,6 +39,21 @@ void QualidadeCapturas::avaliar(std::shared_ptr<Painel> painel, std::string pedi
     mudou_.notify_one();
 }
 
+nucleo::Resultado<motor::Qualidade> QualidadeCapturas::medir(const PNGCapturado& captura) const {
+    return avaliar_(captura);
+}
+
+std::string QualidadeCapturas::nomeDoLeitor(std::uint32_t leitor) const {
+    return nomear_ ? nomear_(leitor) : std::string();
+}
+
+void QualidadeCapturas::registrar(Painel& painel, const std::string& pedido,
+                                  const motor::Qualidade& q) const {
+    // The state first: whoever reads the log line finds the grade in the state too.
+    painel.QualidadeMedida(q.Nota, q.Minucias, motor::palavraQualidade(q.Nota));
+    nucleo::logar("pedido %s: %s", pedido, textoQualidade(q));
+}
+
 void QualidadeCapturas::trabalhar() {
     for (;;) {
         Trabalho t;
@@ -49,17 +64,14 @@ void QualidadeCapturas::trabalhar() {
             t = std::move(*proximo_);
             proximo_.reset();
         }
-        if (nomear_)
-            if (const std::string leitor = nomear_(t.captura.Leitor); !leitor.empty())
-                t.painel->UsandoLeitor(leitor);
-        const auto q = avaliar_(t.captura);
+        const std::string leitor = nomeDoLeitor(t.captura.Leitor);
+        if (!leitor.empty()) t.painel->UsandoLeitor(leitor);
+        const auto q = medir(t.captura);
         if (!q) {
             nucleo::logar("pedido %s: qualidade não medida: %v", t.pedido, q.error());
             continue;
         }
-        // The state first: whoever reads the log line finds the grade in the state too.
-        t.painel->QualidadeMedida(q->Nota, q->Minucias, motor::palavraQualidade(q->Nota));
-        nucleo::logar("pedido %s: %s", t.pedido, textoQualidade(*q));
+        registrar(*t.painel, t.pedido, *q);
     }
 }
 

@@ -39,6 +39,12 @@ class QualidadeCapturas {
     // Hands the capture of request `pedido` to the worker and returns at once; a capture still waiting
     // for the worker is replaced (the panel shows the last capture's grade anyway).
     void avaliar(std::shared_ptr<Painel> painel, std::string pedido, PNGCapturado captura);
+    // The same grading on the caller's thread, for a capture that must reach a grade before its reply.
+    nucleo::Resultado<motor::Qualidade> medir(const PNGCapturado& captura) const;
+    // The identity of the reader with this system ID; empty when unknown or without `nomear`.
+    std::string nomeDoLeitor(std::uint32_t leitor) const;
+    // Writes a grade measured with `medir` as the worker writes its own: to the panel, then the log line.
+    void registrar(Painel& painel, const std::string& pedido, const motor::Qualidade& qualidade) const;
     // Lets the capture being graded finish and ends the worker; one still waiting is dropped, and captures
     // handed over afterwards are not graded. Any thread may call it, more than once.
     void encerrar();

@@ -7,6 +7,19 @@
 #include "nucleo/texto.hpp"
 
 namespace agente {
+namespace {
+
+constexpr char chaveQualidadeMinima[] = "qualidade_minima";
+
+// A whole number from 1 to 100; anything else is no minimum.
+std::optional<int> lerQualidadeMinima(const boost::json::value& valor) {
+    boost::system::error_code ec;
+    const int n = valor.is_number() ? valor.to_number<int>(ec) : 0;
+    if (ec || n < 1 || n > 100) return std::nullopt;
+    return n;
+}
+
+}  // namespace
 
 std::string escreverArquivoPosto(const ArquivoPosto& a) {
     nucleo::EscritorJSON e("  ");
@@ -22,6 +35,7 @@ std::string escreverArquivoPosto(const ArquivoPosto& a) {
             .chave("proxy_credenciais_cifradas")
             .texto(nucleo::codificarBase64(a.credenciaisProxyCifradas));
     }
+    if (a.qualidadeMinima) e.chave(chaveQualidadeMinima).inteiro(*a.qualidadeMinima);
     e.fecharObjeto();
     return e.resultado();
 }
@@ -40,7 +54,12 @@ std::optional<ArquivoPosto> lerArquivoPosto(std::string_view texto) {
                                                            {"leitor", &leitor},
                                                            {"proxy", &proxy},
                                                            {"proxy_credenciais_cifradas", &credenciaisProxy}};
+    std::optional<int> qualidadeMinima;
     for (const auto& membro : v.as_object()) {
+        if (nucleo::igualSemCaixa(membro.key(), chaveQualidadeMinima)) {
+            qualidadeMinima = lerQualidadeMinima(membro.value());
+            continue;
+        }
         std::string* destino = nullptr;
         for (const auto& [chave, onde] : chaves) {
             if (nucleo::igualSemCaixa(membro.key(), chave)) destino = onde;
@@ -52,8 +71,8 @@ std::optional<ArquivoPosto> lerArquivoPosto(std::string_view texto) {
     auto token = nucleo::decodificarBase64(tokenCifrado);
     auto credenciais = nucleo::decodificarBase64(credenciaisProxy);
     if (!token || !credenciais) return std::nullopt;
-    return ArquivoPosto{std::move(url), std::move(*token), std::move(leitor), std::move(proxy),
-                        std::move(*credenciais)};
+    return ArquivoPosto{std::move(url),   std::move(*token),       std::move(leitor),
+                        std::move(proxy), std::move(*credenciais), qualidadeMinima};
 }
 
 }  // namespace agente

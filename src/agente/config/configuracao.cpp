@@ -110,8 +110,8 @@ nucleo::Resultado<ConfigPosto> lerConfigPosto(const std::filesystem::path& camin
             "usuário e senha do proxy salvos não puderam ser lidos neste PC (arquivo copiado de outra "
             "máquina?): rode \"connector-tavrino configurar -proxy\" de novo"));
     }
-    return ConfigPosto{arquivo->url, *token, arquivo->leitor,
-                       juntarCredenciais(arquivo->proxy, *credenciais)};
+    return ConfigPosto{arquivo->url, *token, arquivo->leitor, juntarCredenciais(arquivo->proxy, *credenciais),
+                       arquivo->qualidadeMinima};
 }
 
 nucleo::Status salvarConfigPosto(const std::filesystem::path& caminho, const std::string& url,
@@ -143,6 +143,13 @@ nucleo::Status salvarLeitorDoPosto(const std::filesystem::path& caminho, const s
     return gravar(caminho, *arquivo);
 }
 
+nucleo::Status salvarQualidadeMinimaDoPosto(const std::filesystem::path& caminho, std::optional<int> minimo) {
+    auto arquivo = lerArquivoExistente(caminho);
+    if (!arquivo) return nucleo::falha(arquivo.error());
+    arquivo->qualidadeMinima = minimo;
+    return gravar(caminho, *arquivo);
+}
+
 ConfigPosto resolverConfig(const CandidatosConfig& c) {
     return ConfigPosto{primeiroNaoVazio({&c.linha.url, &c.ambiente.url, &c.arquivo.url, &c.urlPadrao}),
                        primeiroNaoVazio({&c.linha.token, &c.ambiente.token, &c.arquivo.token})};
@@ -164,6 +171,7 @@ ConfigEfetiva configuracaoEfetiva(const CandidatoConfig& linha) {
          .arquivo = {.url = doArquivo.url, .token = doArquivo.token}});
     r.config.leitor = doArquivo.leitor;
     r.config.proxy = doArquivo.proxy;
+    r.config.qualidadeMinima = doArquivo.qualidadeMinima;
     return r;
 }
 

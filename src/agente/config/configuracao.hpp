@@ -20,6 +20,7 @@ struct ConfigPosto {
     std::string leitor{};  // the identity of the reader the station captures from; empty: any reader
     // The station's own proxy, "http://[usuario:senha@]host:porta"; empty: the system's settings decide.
     std::string proxy{};
+    std::optional<int> qualidadeMinima{};  // the grade 1 to 100 every capture must reach; none: any
 };
 
 // The program's data folder: "ConnectorTavrino" in the machine-wide program-data folder.
@@ -34,6 +35,9 @@ nucleo::Resultado<ConfigPosto> lerConfigPosto(const std::filesystem::path& camin
 nucleo::Status salvarConfigPosto(const std::filesystem::path& caminho, const std::string& url,
                                  const std::string& token);
 
+// The grade every capture must reach before it is sent (none: the first capture is sent); the other
+// values stay.
+nucleo::Status salvarQualidadeMinimaDoPosto(const std::filesystem::path& caminho, std::optional<int> minimo);
 // The reader the station captures from (its identity; empty: any reader); the other values stay.
 nucleo::Status salvarLeitorDoPosto(const std::filesystem::path& caminho, const std::string& leitor);
 
@@ -64,7 +68,7 @@ struct ConfigEfetiva {
 };
 
 // The command line's values, the environment variables and the station file, resolved; the reader and
-// the proxy are the file's.
+// the proxy (and the minimum grade) are the file's.
 ConfigEfetiva configuracaoEfetiva(const CandidatoConfig& linha);
 
 }  // namespace agente

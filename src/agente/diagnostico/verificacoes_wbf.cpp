@@ -68,11 +68,7 @@ Verificacao verificarLeituraTeste(plataforma::Foco foco, const plataforma::Leito
     if (avaliada)
         if (auto suficientes = motor::minuciasSuficientes(avaliada->qualidade.Minucias); !suficientes)
             avaliada = nucleo::falha(suficientes.error());
-    if (!avaliada)
-        return falhou(
-            nome, avaliada.error().mensagem(),
-            "limpe o vidro do leitor com pano seco, encoste o dedo inteiro, parado; dedo muito seco ou "
-            "molhado também atrapalha");
+    if (!avaliada) return falhou(nome, avaliada.error().mensagem(), dicaLeituraRuim);
     return passou(nome, nucleo::formatar("imagem de %.0f dpi, %s (mínimo %d)", captura->DPI,
                                          textoQualidade(avaliada->qualidade), motor::minimoMinucias));
 }

@@ -46,7 +46,8 @@ nucleo::Status comandoConectar(const std::vector<std::string>& args, std::ostrea
                        [foco = focoDoConsole(), leitor = config.leitor](const nucleo::Contexto& captura) {
                            return capturarPNGDoLeitor(captura, foco, leitor);
                        },
-                   .qualidade = std::make_shared<QualidadeCapturas>()},
+                   .qualidade = std::make_shared<QualidadeCapturas>(),
+                   .qualidadeMinima = config.qualidadeMinima},
                   {.proxy = config.proxy});
     plataforma::EscutaDeInterrupcao escuta([&cancelar] { cancelar(); });
     return agente.rodar(ctx);

@@ -6,6 +6,7 @@
 #include "agente/config/configuracao.hpp"
 #include "agente/diagnostico/verificacoes_posto.hpp"
 #include "agente/entrada/escolher_leitor.hpp"
+#include "agente/entrada/qualidade_minima.hpp"
 #include "nucleo/formatacao.hpp"
 #include "nucleo/opcoes.hpp"
 #include "nucleo/texto.hpp"
@@ -81,16 +82,21 @@ nucleo::Resultado<std::string> proxyComSenha(const std::string& proxy, std::istr
     return usuario + ":" + rede::codificarPercentual(senha) + proxy.substr(arroba);
 }
 
-// After saving: the running service is asked to reload, and the server is checked through the proxy
-// given; a failure when it did not answer, the file saved all the same.
-nucleo::Status avisarEConferir(std::ostream& saida, const AvisoAoServico& avisarServico,
-                               const std::string& url, const std::string& proxy) {
+// After saving: the running service is asked to reload, and the user is told whether it was.
+void avisarServicoDaMudanca(std::ostream& saida, const AvisoAoServico& avisarServico) {
     if (auto r = avisarServico(); r) {
         saida << "Serviço do conector avisado: ele passa a usar a nova configuração agora.\n";
     } else {
         saida << "Serviço do conector não avisado (" << r.error().mensagem()
               << "): a nova configuração vale quando ele iniciar.\n";
     }
+}
+
+// The service told, the server is checked through the proxy given; a failure when it did not answer, the
+// file saved all the same.
+nucleo::Status avisarEConferir(std::ostream& saida, const AvisoAoServico& avisarServico,
+                               const std::string& url, const std::string& proxy) {
+    avisarServicoDaMudanca(saida, avisarServico);
     if (imprimirVerificacoes(saida, {verificarConexao(url, {.proxy = proxy})}) > 0)
         return nucleo::falha(nucleo::Erro(
             "o servidor não respondeu; a configuração foi salva: confira o endereço e a rede e rode "
@@ -126,9 +132,20 @@ nucleo::Status comandoConfigurar(const std::vector<std::string>& args, std::istr
     std::string& proxy = opcoes.texto(
         "proxy", "",
         "proxy da rede: http://host:porta ou http://usuario@host:porta (a senha é perguntada); \"\" remove");
+    const std::string& qualidade =
+        opcoes.texto("qualidade", "",
+                     "qualidade mínima (1 a 100) de cada leitura antes de enviá-la; 0 ou \"nenhuma\" remove");
     if (auto r = opcoes.analisar(args); !r) return r;
 
     const bool mudaProxy = opcoes.foiDada("proxy");
+    // The minimum alone changes nothing else and asks nothing; the service takes it at once.
+    if (opcoes.foiDada("qualidade")) {
+        if (auto r = definirQualidadeMinima(qualidade, saida); !r) return r;
+        if (url.empty() && token.empty() && !mudaProxy && leitor.empty()) {
+            avisarServicoDaMudanca(saida, avisarServico);
+            return {};
+        }
+    }
     if (mudaProxy) {
         auto completo = proxyComSenha(proxy, entrada, saida, entradaDoConsole);
         if (!completo) return nucleo::falha(completo.error());

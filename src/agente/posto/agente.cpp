@@ -1,7 +1,9 @@
 #include "agente/posto/agente.hpp"
 
+#include "agente/comparacao/texto_qualidade.hpp"
 #include "agente/ligacao/conexao_viva.hpp"
 #include "agente/ligacao/explicacao.hpp"
+#include "agente/posto/captura_minima.hpp"
 #include "hub/url.hpp"
 #include "nucleo/base64.hpp"
 #include "nucleo/log.hpp"
@@ -45,13 +47,52 @@ class SessaoAtual {
 // Runs the capture under the agent's context `ctx`, then answers the request pending at that moment on
 // the session that is up then: a capture that outlives the session that started it answers on the next
 // one. Between sessions the answer is written on the ended connection, fails and is logged.
+// The grade in force for the request pending now: its own, else the station's.
+std::optional<int> minimoEmVigor(Agente::Comum& comum) {
+    std::lock_guard<std::mutex> g(comum.mu);
+    return comum.minimoPendente ? comum.minimoPendente : comum.minimoPosto;
+}
+
+// A frame under the grade in force: the user is told on the panel and in the log, for the request
+// pending now, and asked for the finger again.
+void avisarAbaixoDaMinima(Agente::Comum& comum, const motor::Qualidade& nota, int minimo) {
+    std::string id;
+    {
+        std::lock_guard<std::mutex> g(comum.mu);
+        id = comum.pendente;
+    }
+    const std::string texto = textoAbaixoDaMinima(nota, minimo);
+    comum.painel->LeituraFalhou(nucleo::Erro(texto));
+    nucleo::logar("pedido %s: %s", id, texto);
+}
+
+// The reply to a capture; a request that asked for a minimum grade gets the grade too, with the reader
+// that took it.
+hub::Mensagem respostaDaCaptura(const std::string& id, const CapturaComNota& captura, bool comNota,
+                                const std::string& leitor) {
+    hub::Mensagem m{.Tipo = hub::TipoMensagem::captura,
+                    .PedidoID = id,
+                    .ImagemPNG = nucleo::codificarBase64(captura.captura.PNG),
+                    .DPI = captura.captura.DPI};
+    if (comNota && captura.qualidade) {
+        m.Qualidade = captura.qualidade->Nota;
+        m.Minucias = captura.qualidade->Minucias;
+        m.Leitor = leitor;
+    }
+    return m;
+}
+
 void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, const nucleo::Contexto& ctx,
                         nucleo::Contexto sessao, std::shared_ptr<rede::Conexao> conexao) {
-    auto captura = comum->capturar(ctx);
+    auto captura = capturarAteAMinima(
+        ctx, comum->capturar, comum->qualidade.get(), [&comum] { return minimoEmVigor(*comum); },
+        [&comum](const motor::Qualidade& nota, int minimo) { avisarAbaixoDaMinima(*comum, nota, minimo); });
     std::string id;
+    bool pediuNota = false;
     {
         std::lock_guard<std::mutex> g(comum->mu);
         id = std::exchange(comum->pendente, {});
+        pediuNota = std::exchange(comum->minimoPendente, std::nullopt).has_value();
         comum->capturando = false;
         if (comum->conexao) {
             conexao = comum->conexao;
@@ -65,17 +106,23 @@ void capturarEResponder(const std::shared_ptr<Agente::Comum>& comum, const nucle
             sessao, {.Tipo = hub::TipoMensagem::erro, .PedidoID = id, .Codigo = hub::codigoFalhaCaptura});
         return;
     }
-    auto enviada = conexao->escrever(sessao, {.Tipo = hub::TipoMensagem::captura,
-                                              .PedidoID = id,
-                                              .ImagemPNG = nucleo::codificarBase64(captura->PNG),
-                                              .DPI = captura->DPI});
+    // Graded before the reply: the reader is named once, for the reply and the panel alike.
+    const std::string leitor =
+        captura->qualidade ? comum->qualidade->nomeDoLeitor(captura->captura.Leitor) : std::string();
+    auto enviada = conexao->escrever(sessao, respostaDaCaptura(id, *captura, pediuNota, leitor));
     if (!enviada) {
         nucleo::logar("pedido %s: captura não enviada: %v", id, enviada.error());
         return;
     }
     comum->painel->LeituraFeita();
     nucleo::logar("pedido %s: captura enviada", id);
-    if (comum->qualidade) comum->qualidade->avaliar(comum->painel, id, std::move(*captura));
+    if (!comum->qualidade) return;
+    if (!captura->qualidade) {
+        comum->qualidade->avaliar(comum->painel, id, std::move(captura->captura));
+        return;
+    }
+    if (!leitor.empty()) comum->painel->UsandoLeitor(leitor);
+    comum->qualidade->registrar(*comum->painel, id, *captura->qualidade);
 }
 
 // One step of the run, a session with the wait after it, under a context of its own that a wake-up
@@ -122,6 +169,7 @@ Agente::Agente(IdentidadePosto posto, ColaboradoresAgente colaboradores, rede::O
     comum_->capturar = std::move(colaboradores.capturar);
     comum_->painel = std::move(colaboradores.painel);
     comum_->qualidade = std::move(colaboradores.qualidade);
+    comum_->minimoPosto = colaboradores.qualidadeMinima;
 }
 
 nucleo::Status Agente::rodar(const nucleo::Contexto& ctx) {
@@ -181,21 +229,26 @@ nucleo::Erro Agente::sessao(const nucleo::Contexto& ctx, const nucleo::Contexto&
         auto m = conexao->ler(sessao);
         if (!m) return m.error();
         if (m->Tipo == hub::TipoMensagem::capturar && !m->PedidoID.empty())
-            receberPedido(ctx, sessao, conexao, m->PedidoID);
+            receberPedido(ctx, sessao, conexao, m->PedidoID, m->QualidadeMinima);
     }
 }
 
 void Agente::receberPedido(const nucleo::Contexto& ctx, const nucleo::Contexto& sessao,
-                           const std::shared_ptr<rede::Conexao>& conexao, std::string id) {
+                           const std::shared_ptr<rede::Conexao>& conexao, std::string id,
+                           std::optional<int> minimo) {
     const std::string novo = id;
     std::string anterior;
     bool jaCapturando = false;
     {
         std::lock_guard<std::mutex> g(comum_->mu);
         anterior = std::exchange(comum_->pendente, std::move(id));
+        comum_->minimoPendente = minimo;
         jaCapturando = std::exchange(comum_->capturando, true);
     }
-    nucleo::logar("pedido %s: recebido, aguardando o dedo", novo);
+    if (minimo)
+        nucleo::logar("pedido %s: recebido, aguardando o dedo (qualidade mínima %d)", novo, *minimo);
+    else
+        nucleo::logar("pedido %s: recebido, aguardando o dedo", novo);
     if (!anterior.empty()) {
         (void)conexao->escrever(sessao, {.Tipo = hub::TipoMensagem::erro,
                                          .PedidoID = anterior,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "agente/captura/captura.hpp"
@@ -31,8 +32,12 @@ struct IdentidadePosto {
 struct ColaboradoresAgente {
     Capturador capturar;
     std::shared_ptr<Painel> painel{};  // null: the agent makes its own when it runs
-    // Grades each capture after its reply; null: captures are not graded.
+    // Grades each capture after its reply, or before it when a minimum grade is in force; null: captures
+    // are not graded, and no minimum applies.
     std::shared_ptr<QualidadeCapturas> qualidade{};
+    // The grade every capture must reach before it is sent, for requests that ask for none ("configurar
+    // -qualidade"); the reply carries no grade for it. None: the first capture is sent.
+    std::optional<int> qualidadeMinima{};
 };
 
 // The agent's waits, and the clock it measures sessions with; the defaults are the product's.
@@ -73,11 +78,14 @@ class Agente {
         std::shared_ptr<Painel> painel;
         std::mutex mu;
         std::string pendente;  // the request waiting for an answer; empty when none
+        // The grade the pending request asks for ("qualidade_minima"): its reply then carries the grade.
+        std::optional<int> minimoPendente;
         bool capturando = false;
         // The session that is up now, where a capture's answer goes; null between sessions.
         std::shared_ptr<rede::Conexao> conexao;
         nucleo::Contexto sessao = nucleo::Contexto::fundo();
         std::shared_ptr<QualidadeCapturas> qualidade;  // grades each capture after its reply; may be null
+        std::optional<int> minimoPosto;                // the station's own minimum grade
     };
 
     // What a wake-up ends: the step of the run in course, a session (from its dial) with the wait after it.
@@ -90,7 +98,8 @@ class Agente {
   private:
     // `ctx` is the agent's (rodar's), under which the capture runs; `sessao` the session's.
     void receberPedido(const nucleo::Contexto& ctx, const nucleo::Contexto& sessao,
-                       const std::shared_ptr<rede::Conexao>& conexao, std::string id);
+                       const std::shared_ptr<rede::Conexao>& conexao, std::string id,
+                       std::optional<int> minimo);
 
     std::string url_;
     std::string token_;

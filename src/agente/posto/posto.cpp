@@ -50,7 +50,11 @@ bool rodarPosto(const nucleo::Contexto& ctx, const std::shared_ptr<Painel>& pain
             return capturarPNGDoLeitor(captura, Foco::servico, leitor);
         };
     Agente agente({.url = *url, .token = token},
-                  {.capturar = std::move(capturar), .painel = painel, .qualidade = opcoes.qualidade}, conexao,
+                  {.capturar = std::move(capturar),
+                   .painel = painel,
+                   .qualidade = opcoes.qualidade,
+                   .qualidadeMinima = lida.qualidadeMinima},
+                  conexao,
                   {.esperaMin = opcoes.esperaMin,
                    .esperaMax = opcoes.esperaMax,
                    .prazoCaptura = opcoes.prazos.captura});

@@ -9,6 +9,8 @@
 #include "../../apoio/ambiente.hpp"
 #include "agente/comparacao/comparar.hpp"
 #include "agente/comparacao/modelo_png.hpp"
+#include "agente/comparacao/texto_qualidade.hpp"
+#include "dados_teste.hpp"
 #include "motor/motor.hpp"
 #include "nucleo/opcoes.hpp"
 #include "padrao_sintetico.hpp"
@@ -172,6 +174,55 @@ TEST(ComandoComparar, ImprimePontuacaoLimiarEVeredicto) {
     ASSERT_TRUE(comandoComparar({"-dpi", "500", a, b}, saida, erros).has_value());
     EXPECT_EQ(saida.str(), linhaComparacao(pontuacao, 27.24));
     EXPECT_TRUE(saida.str().ends_with("(limiar 27.24) -> MESMO DEDO\n")) << saida.str();
+}
+
+// -qualidade prints each image's grade line (and its hint, for a grade under "boa") before the score
+// line, which stays what the command prints without it; the grades are the engine's, from the same
+// extraction as the score.
+TEST(ComandoComparar, QualidadeAntesDaPontuacaoNasImagensReais) {
+    PULAR_SEM_DADOS(dados);
+    const auto pasta = dados / "digitais" / "fvc2000-db1b";
+    for (const auto& [a, b] : {std::pair{"101_1.png", "101_2.png"}, std::pair{"101_1.png", "102_1.png"}}) {
+        const std::string caminhoA = (pasta / a).string();
+        const std::string caminhoB = (pasta / b).string();
+        std::ostringstream semOpcao, comOpcao, erros;
+        ASSERT_TRUE(comandoComparar({caminhoA, caminhoB}, semOpcao, erros).has_value()) << erros.str();
+        ASSERT_TRUE(comandoComparar({"-qualidade", caminhoA, caminhoB}, comOpcao, erros).has_value());
+        std::string esperado;
+        for (const std::string& caminho : {caminhoA, caminhoB}) {
+            std::ifstream f(caminho, std::ios::binary);
+            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+            const auto avaliada = avaliarPNG(bytes, 500);
+            ASSERT_TRUE(avaliada.has_value()) << caminho;
+            esperado += caminho + ": " + textoQualidade(avaliada->qualidade) + "\n";
+            if (motor::palavraQualidade(avaliada->qualidade.Nota) != "boa")
+                esperado += std::string("  dica: ") + dicaLeituraRuim + "\n";
+        }
+        EXPECT_EQ(comOpcao.str(), esperado + semOpcao.str());
+        EXPECT_TRUE(semOpcao.str().starts_with("pontuação ")) << semOpcao.str();
+    }
+}
+
+// A plain grey image: graded "ruim" with its hint, then refused as a bad capture for the comparison, as
+// without the option (which prints nothing then).
+TEST(ComandoComparar, QualidadeDeImagemCinzaLisa) {
+    Pasta pasta;
+    const auto cinza = plataforma::codificarPNG(
+        {kLarguraSintetica, kAlturaSintetica,
+         std::vector<std::uint8_t>(std::size_t(kLarguraSintetica) * kAlturaSintetica, 128)});
+    ASSERT_TRUE(cinza.has_value());
+    const auto lisa = pasta.escrever("lisa.png", *cinza);
+    const auto boa = pasta.escrever("boa.png", png(grade()));
+    std::ostringstream saida, erros;
+    const auto r = comandoComparar({"-qualidade", lisa, boa}, saida, erros);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().mensagem(), lisa + ": captura_ruim: 0 minúcias");
+    EXPECT_EQ(saida.str(), lisa + ": qualidade 0 (ruim), 0 minúcias\n  dica: " + dicaLeituraRuim + "\n");
+    std::ostringstream semOpcao;
+    const auto semQualidade = comandoComparar({lisa, boa}, semOpcao, erros);
+    ASSERT_FALSE(semQualidade.has_value());
+    EXPECT_EQ(semQualidade.error().mensagem(), r.error().mensagem());
+    EXPECT_EQ(semOpcao.str(), "");
 }
 
 struct CasoLinha {

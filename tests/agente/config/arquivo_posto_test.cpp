@@ -65,3 +65,29 @@ TEST(ArquivoPosto, OQueSeEscreveSeLeDeVolta) {
         EXPECT_EQ(agente::lerArquivoPosto(agente::escreverArquivoPosto(a)), a) << a.url;
     }
 }
+
+// The station's minimum grade comes last and only when set; a value that is not a whole grade from 1 to
+// 100 reads as none, leaving the rest of the file readable.
+TEST(ArquivoPosto, QualidadeMinima) {
+    const ArquivoPosto comMinima{"ws://a", {0x01}, {}, {}, {}, 70};
+    const std::string escrito = agente::escreverArquivoPosto(comMinima);
+    EXPECT_EQ(escrito,
+              "{\n  \"url\": \"ws://a\",\n  \"token_cifrado\": \"AQ==\",\n  \"qualidade_minima\": 70\n}");
+    EXPECT_EQ(agente::lerArquivoPosto(escrito), comMinima);
+    struct Caso {
+        const char* valor;
+        std::optional<int> lida;
+    };
+    const Caso casos[] = {
+        {"1", 1},   {"100", 100}, {"70.0", 70},   {"\"\"", std::nullopt}, {"0", {}},    {"101", {}},
+        {"-3", {}}, {"70.5", {}}, {"\"70\"", {}}, {"null", {}},           {"true", {}}, {"1e300", {}},
+    };
+    for (const auto& c : casos) {
+        const std::string texto =
+            std::string(R"({"url": "ws://a", "token_cifrado": "AQ==", "QUALIDADE_MINIMA": )") + c.valor + "}";
+        const auto lido = agente::lerArquivoPosto(texto);
+        ASSERT_TRUE(lido) << texto;
+        EXPECT_EQ(lido->qualidadeMinima, c.lida) << texto;
+        EXPECT_EQ(lido->tokenCifrado, std::vector<std::uint8_t>{0x01}) << texto;
+    }
+}

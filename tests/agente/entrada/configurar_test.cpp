@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "../../apoio/ambiente.hpp"
@@ -221,7 +222,9 @@ TEST_F(Configurar, OpcaoSemValor) {
         erros.str(),
         "flag needs an argument: -token\nUsage of configurar:\n  -leitor string\n    \tnúmero do leitor em "
         "\"connector-tavrino leitores\" do qual o posto lê (0: qualquer um)\n  -proxy string\n    \tproxy da "
-        "rede: http://host:porta ou http://usuario@host:porta (a senha é perguntada); \"\" remove\n  -token "
+        "rede: http://host:porta ou http://usuario@host:porta (a senha é perguntada); \"\" remove\n"
+        "  -qualidade string\n    \tqualidade mínima (1 a 100) de cada leitura antes de enviá-la; 0 ou "
+        "\"nenhuma\" remove\n  -token "
         "string\n    \ttoken do posto (prefira digitar quando perguntado)\n  -url string\n    "
         "\tws://host:porta ou wss://host[/caminho]\n");
 }
@@ -270,6 +273,53 @@ TEST_F(Configurar, LeitorDoPosto) {
     ASSERT_TRUE(rodar({"-leitor", "0"}).has_value());
     EXPECT_EQ(saida.str(), "O posto vai ler do primeiro leitor que receber um dedo, qualquer que seja.\n");
     EXPECT_EQ(tokenNoArquivo(), "tok");
+}
+
+// -qualidade alone stores the station's minimum grade, keeps the rest, asks nothing and tells the service;
+// 0 and "nenhuma" remove it; anything else is refused and changes nothing.
+TEST_F(Configurar, QualidadeMinimaDoPosto) {
+    ASSERT_TRUE(agente::salvarConfigPosto(agente::caminhoConfigPosto(), "ws://a", "tok").has_value());
+    struct Caso {
+        std::string valor;
+        std::string erro;  // empty: accepted
+        std::optional<int> depois;
+        std::string dito;
+    };
+    const std::string recusado =
+        "-qualidade precisa ser um número inteiro de 1 a 100, ou 0 (ou \"nenhuma\") "
+        "para enviar a primeira leitura como antes";
+    const std::string aviso = "Serviço do conector avisado: ele passa a usar a nova configuração agora.\n";
+    const std::string semMinima =
+        "O posto vai enviar a primeira leitura, qualquer que seja a qualidade.\n" + aviso;
+    const auto comMinima = [&aviso](int n) {
+        return "O posto vai pedir o dedo de novo até a leitura chegar à qualidade " + std::to_string(n) +
+               " (de 0 a 100), e envia a melhor se o pedido acabar antes.\n" + aviso;
+    };
+    const Caso casos[] = {
+        {"60", "", 60, comMinima(60)},
+        {"101", recusado, 60, ""},
+        {"-5", recusado, 60, ""},
+        {"7.5", recusado, 60, ""},
+        {"boa", recusado, 60, ""},
+        {"100", "", 100, comMinima(100)},
+        {"0", "", std::nullopt, semMinima},
+        {"1", "", 1, comMinima(1)},
+        {"Nenhuma", "", std::nullopt, semMinima},
+    };
+    int avisosAntes = avisos;
+    for (const Caso& c : casos) {
+        saida.str("");
+        const auto r = rodar({"-qualidade", c.valor}, "não deve ser lido\n");
+        EXPECT_EQ(r ? "" : r.error().mensagem(), c.erro) << c.valor;
+        const auto config = agente::lerConfigPosto(agente::caminhoConfigPosto());
+        ASSERT_TRUE(config.has_value()) << config.error().mensagem();
+        EXPECT_EQ(config->qualidadeMinima, c.depois) << c.valor;
+        EXPECT_EQ(config->url, "ws://a");
+        EXPECT_EQ(config->token, "tok");
+        EXPECT_EQ(saida.str(), c.dito) << c.valor;
+        EXPECT_EQ(avisos, avisosAntes + (c.erro.empty() ? 1 : 0)) << c.valor;
+        avisosAntes = avisos;
+    }
 }
 
 // -proxy alone changes the station's proxy only and checks the server through it; "" removes it. A user

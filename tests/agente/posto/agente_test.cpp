@@ -9,12 +9,14 @@
 #include <optional>
 #include <thread>
 
+#include "agente/comparacao/texto_qualidade.hpp"
 #include "agente_rodando.hpp"
 #include "captura_no_leitor.hpp"
 #include "hub/mensagem.hpp"
 #include "linhas_entregues.hpp"
 #include "log_teste.hpp"
 #include "nucleo/base64.hpp"
+#include "nucleo/formatacao.hpp"
 #include "servidor_ws.hpp"
 #include "tempos_de_teste.hpp"
 
@@ -77,9 +79,10 @@ class AgenteRodando : public teste::AgenteRodando {
   public:
     AgenteRodando(const std::string& url, agente::Capturador c, nucleo::Duracao min = 10ms,
                   nucleo::Duracao max = 80ms, rede::TemposConexao t = teste::temposDeTeste(),
-                  std::shared_ptr<agente::QualidadeCapturas> qualidade = nullptr)
+                  std::shared_ptr<agente::QualidadeCapturas> qualidade = nullptr,
+                  std::optional<int> qualidadeMinima = std::nullopt)
         : teste::AgenteRodando({url, "tk-1"}, std::move(c), {.esperaMin = min, .esperaMax = max},
-                               {.tempos = t}, std::move(qualidade)) {}
+                               {.tempos = t}, std::move(qualidade), qualidadeMinima) {}
 };
 
 std::optional<hub::Mensagem> lerMensagem(SessaoServidor& s) {
@@ -149,6 +152,98 @@ TEST(Agente, NotaDaCapturaDepoisDaResposta) {
     ASSERT_EQ(linhas.size(), 3u);
     EXPECT_EQ(linhas[1], "pedido p1: captura enviada");
     EXPECT_TRUE(a.parar());
+}
+
+// A minimum grade, the request's ("qualidade_minima") or else the station's: each frame is graded before
+// the reply, a frame below it is refused with the hint on the panel and in the log (with the request),
+// and the user is asked again; the frame that reaches it is sent, with its grade, minutiae and reader
+// only when the request asked. The grade of a fake frame is its first byte; it is measured once.
+TEST(Agente, QualidadeMinimaRecapturaAntesDaResposta) {
+    struct Caso {
+        const char* nome;
+        const char* pedido;
+        std::optional<int> doPosto;
+        std::vector<std::uint8_t> quadros;  // the grade of each frame given until one is sent
+        std::string chavesDaNota;           // what the reply carries after "dpi"
+        std::vector<std::string> avisos;    // the log lines of the frames refused
+    };
+    const std::string dica = std::string(": ") + agente::dicaLeituraRuim + "; encoste o dedo de novo";
+    const Caso casos[] = {
+        {"o pedido pede 60",
+         R"({"tipo":"capturar","pedido_id":"p1","qualidade_minima":60})",
+         std::nullopt,
+         {20, 75},
+         R"(,"qualidade":75,"minucias":37,"leitor":"Leitor 3")",
+         {"pedido p1: qualidade 20 (ruim), 10 minúcias, abaixo da mínima 60" + dica}},
+        {"o posto pede 60, o pedido nada",
+         R"({"tipo":"capturar","pedido_id":"p1"})",
+         60,
+         {10, 40, 61},
+         "",
+         {"pedido p1: qualidade 10 (ruim), 5 minúcias, abaixo da mínima 60" + dica,
+          "pedido p1: qualidade 40 (regular), 20 minúcias, abaixo da mínima 60" + dica}},
+        {"o pedido vale mais que o posto",
+         R"({"tipo":"capturar","pedido_id":"p1","qualidade_minima":90.5})",
+         30,
+         {86, 95},
+         R"(,"qualidade":95,"minucias":47,"leitor":"Leitor 3")",
+         {"pedido p1: qualidade 86 (boa), 43 minúcias, abaixo da mínima 91: encoste o dedo de novo"}},
+        {"pedido fora de 0 a 100 e posto sem mínima: como sempre",
+         R"({"tipo":"capturar","pedido_id":"p1","qualidade_minima":150})",
+         std::nullopt,
+         {20},
+         "",
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        teste::LogTeste log;
+        CapturaControlada captura;
+        std::promise<std::string> resposta;
+        ServidorWS s([&](SessaoServidor& ss) {
+            ss.ler();
+            ss.enviar(c.pedido);
+            resposta.set_value(ss.ler().value_or(""));
+            ss.ler();
+        });
+        std::atomic<int> notas = 0;
+        auto qualidade = std::make_shared<agente::QualidadeCapturas>(
+            [&notas](const PNGCapturado& p) -> nucleo::Resultado<motor::Qualidade> {
+                ++notas;
+                return motor::Qualidade{.Nota = p.PNG.at(0), .Minucias = p.PNG.at(0) / 2};
+            },
+            [](std::uint32_t leitor) { return "Leitor " + std::to_string(leitor); });
+        AgenteRodando a(s.url(), captura.funcao(), 10ms, 80ms, teste::temposDeTeste(), qualidade, c.doPosto);
+        for (std::size_t i = 0; i < c.quadros.size(); ++i) {
+            ASSERT_TRUE(captura.esperarChamadas(static_cast<int>(i) + 1));
+            if (i > 0) {
+                EXPECT_EQ(a.painel().Atual().UltimoErroLeitura,
+                          c.avisos[i - 1].substr(std::string_view("pedido p1: ").size()));
+            }
+            captura.liberar(PNGCapturado{{c.quadros[i], 0x50}, 500, 3});
+        }
+        const std::uint8_t enviado = c.quadros.back();
+        EXPECT_EQ(resposta.get_future().get(),
+                  R"({"tipo":"captura","pedido_id":"p1","imagem_png":")" +
+                      nucleo::codificarBase64(std::vector<std::uint8_t>{enviado, 0x50}) + R"(","dpi":500)" +
+                      c.chavesDaNota + "}\n");
+        const std::string nota = nucleo::formatar("pedido p1: qualidade %d (%s), %d minúcias", enviado,
+                                                  motor::palavraQualidade(enviado), enviado / 2);
+        ASSERT_TRUE(log.esperar(nota));
+        EXPECT_EQ(log.comPrefixo("pedido p1: qualidade"), [&] {
+            std::vector<std::string> v = c.avisos;
+            v.push_back(nota);
+            return v;
+        }());
+        EXPECT_EQ(notas, static_cast<int>(c.quadros.size()));
+        EXPECT_EQ(captura.chamadas(), static_cast<int>(c.quadros.size()));
+        const agente::Estado e = a.painel().Atual();
+        EXPECT_EQ(e.Qualidade, enviado);
+        EXPECT_EQ(e.Leitor, "Leitor 3");
+        EXPECT_EQ(e.UltimoErroLeitura, "");
+        EXPECT_EQ(e.Leituras, 1);
+        EXPECT_TRUE(a.parar());
+    }
 }
 
 // A user and password in the server's address still dial, but reach neither the log nor the panel that

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "agente/config/configuracao.hpp"
 #include "agente/posto/agente.hpp"
 #include "ambiente.hpp"
 #include "hub/mensagem.hpp"
@@ -515,6 +516,39 @@ TEST_F(Posto, ManterAgenteSemEnderecoUtilizavelEsperaARecarga) {
     // The run ends with the service context: its connection goes.
     ASSERT_TRUE(s.eventos.esperar(2));
     EXPECT_EQ(s.eventos.lista().back(), "derrubada");
+}
+
+// The station's own minimum grade, from the station file: a request that asks for none is answered only
+// with a frame that reaches it, as it always was on the wire (no grade keys). The grade of a fake frame is
+// its first byte.
+TEST_F(Posto, QualidadeMinimaDoArquivoValeParaPedidosSemMinima) {
+    std::promise<std::string> resposta;
+    ServidorWS s([&](SessaoServidor& ss) {
+        ss.ler();
+        ss.enviar(R"({"tipo":"capturar","pedido_id":"p1"})");
+        resposta.set_value(ss.ler().value_or(""));
+        while (ss.ler()) {
+        }
+    });
+    gravar(s.url(), "tk-1");
+    ASSERT_TRUE(agente::salvarQualidadeMinimaDoPosto(agente::caminhoConfigPosto(), 60));
+    std::atomic<int> capturas = 0;
+    opcoes.capturar = [&capturas](const Contexto&) -> nucleo::Resultado<agente::PNGCapturado> {
+        const std::uint8_t nota = capturas++ == 0 ? 20 : 70;
+        return agente::PNGCapturado{{nota}, 500, 1};
+    };
+    opcoes.qualidade = std::make_shared<agente::QualidadeCapturas>(
+        [](const agente::PNGCapturado& p) -> nucleo::Resultado<motor::Qualidade> {
+            return motor::Qualidade{.Nota = p.PNG.at(0), .Minucias = p.PNG.at(0) / 2};
+        });
+    SupervisorRodando sup(rodadas);
+    auto lida = resposta.get_future();
+    ASSERT_EQ(lida.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(lida.get(), R"({"tipo":"captura","pedido_id":"p1","imagem_png":"Rg==","dpi":500})"
+                          "\n");
+    EXPECT_EQ(capturas, 2);
+    EXPECT_EQ(log.comPrefixo("pedido p1: qualidade 20 (ruim), 10 minúcias, abaixo da mínima 60").size(), 1u);
+    EXPECT_TRUE(log.esperar("pedido p1: qualidade 70 (regular), 35 minúcias"));
 }
 
 }  // namespace
