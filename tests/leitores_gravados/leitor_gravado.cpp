@@ -50,7 +50,9 @@ std::string gravadoIndisponivel(const LeitorGravado& leitor) {
 }
 
 std::vector<std::string> ambienteDoLibfprint(const LeitorGravado& leitor) {
-    return {"/usr/bin/env", "FP_DEVICE_EMULATION=1", "FP_DRIVERS_WHITELIST=" + leitor.driver};
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"/usr/bin/env", "FP_DEVICE_EMULATION=1", "FP_DRIVERS_WHITELIST=" + leitor.driver,
+            "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
 }
 
 std::vector<std::string> reproducaoDoGravado(const LeitorGravado& leitor) {

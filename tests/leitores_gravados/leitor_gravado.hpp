@@ -33,7 +33,9 @@ std::filesystem::path pastaDoGravado(const LeitorGravado& leitor);
 std::string gravadoIndisponivel(const LeitorGravado& leitor);
 
 // env with libfprint's settings for a replay, before the program to run: emulation mode, and the reader's
-// driver alone (every other driver would probe the recorded device too, and one of them aborts).
+// driver alone (every other driver would probe the recorded device too, and one of them aborts). In a
+// sanitizer build the replay's preloaded library comes before the sanitizer's runtime, which the runtime
+// is told to accept.
 std::vector<std::string> ambienteDoLibfprint(const LeitorGravado& leitor);
 
 // umockdev-run with the reader's device and recording, then ambienteDoLibfprint: the program to run and
