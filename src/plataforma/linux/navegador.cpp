@@ -98,8 +98,10 @@ class Zelador {
     bool trabalhando_ = false;
 };
 
+// Never destroyed: a program that ends through exit() runs the exit handlers while the thread may still
+// be at work on the lists.
 Zelador& zelador() {
-    static Zelador z;
+    static Zelador& z = *new Zelador;
     return z;
 }
 
