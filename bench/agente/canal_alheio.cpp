@@ -27,6 +27,7 @@
 
 #include "agente/api/api_local.hpp"
 #include "agente/api/cliente_local.hpp"
+#include "api_de_bancada.hpp"
 #include "plataforma/arquivos.hpp"
 #include "rede/servidor_http.hpp"
 
@@ -100,16 +101,7 @@ int main(int argc, char** argv) {
     }
 
     agente::Painel painel;
-    painel.Conectado("wss://servidor.exemplo/biometria/agente");
-    const agente::apiLocal api{.painel = painel,
-                               .diagnosticar = [] { return std::vector<agente::Verificacao>{}; },
-                               .testarLeitura = [] { return agente::Verificacao{}; },
-                               .recarregar = [] {},
-                               .pacoteSuporte = [] { return nucleo::Resultado<std::string>(std::string()); }};
-    auto servidor = rede::ServidorHTTP::ouvirCanalLocal(
-        [&api](const rede::PedidoHTTP& pedido, rede::RespostaHTTP& resposta) {
-            api.ServeHTTP(pedido, resposta);
-        });
+    auto servidor = servirApiDeBancada(painel);
     if (!servidor) {
         std::fprintf(stderr, "canal local: %s\n", servidor.error().mensagem().c_str());
         return 1;
